@@ -1,0 +1,64 @@
+// Loading a long battery log at window start: time per run and memory per
+// sample. usage: bench_log_load --log=FILE [benchmark flags]
+#include <sys/resource.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "analysis/sample_series.h"
+#include "core/battery_log.h"
+
+namespace {
+
+std::filesystem::path g_log;
+
+long peak_rss_kib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void BM_LoadHistory(benchmark::State& state) {
+    const long rss_before = peak_rss_kib();
+    std::size_t rows = 0, bytes = 0;
+    for (auto _ : state) {
+        cellora::SampleSeries series;
+        rows = cellora::load_history_from_csv(g_log, series);
+        bytes = series.memory_bytes();
+        benchmark::DoNotOptimize(series);
+    }
+    const double file_mb = static_cast<double>(std::filesystem::file_size(g_log)) / 1e6;
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["file_MB"] = file_mb;
+    state.counters["series_bytes_per_sample"] = static_cast<double>(bytes) / static_cast<double>(rows);
+    state.counters["peak_rss_growth_bytes_per_sample"] =
+        static_cast<double>(peak_rss_kib() - rss_before) * 1024.0 / static_cast<double>(rows);
+    state.counters["rows_per_s"] =
+        benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LoadHistory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--log=", 6) == 0) g_log = argv[i] + 6;
+        else rest.push_back(argv[i]);
+    }
+    if (g_log.empty() || !std::filesystem::exists(g_log)) {
+        std::cerr << "usage: bench_log_load --log=FILE [benchmark flags]\n";
+        return 2;
+    }
+    int rest_argc = static_cast<int>(rest.size());
+    benchmark::Initialize(&rest_argc, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// What the two charts draw, computed from plain lists: the coloured pieces and
+// fills of the history chart, the history line broken at gaps, and the time
+// window and tick spacing of each chart. Also the gap rule that the history
+// sessions share.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "analysis/sample_series.h"
+#include "core/local_time.h"
+
+namespace cellora {
+
+inline constexpr double GAP_FLOOR_SECONDS = 300.0;
+inline constexpr double GAP_MEDIAN_FACTOR = 5.0;
+inline constexpr double MIN_PLOT_SPAN_SECONDS = 900.0;
+inline constexpr std::int64_t EMPTY_CHART_TICK_MINUTES = 2;
+
+inline constexpr std::string_view COLOR_CHARGE = "#28a745";
+inline constexpr std::string_view COLOR_FAST_DRAIN = "#dc3545";
+inline constexpr std::string_view COLOR_DISCHARGE = "#007bff";
+inline constexpr std::string_view COLOR_FILL = "#007bff";
+
+// Median of the values (reordered in place); the mean of the two middle
+// values for an even count. Empty input has none.
+std::optional<double> median_of(std::span<double> values);
+
+// max(300 s, 5 x the median spacing); 300 s without a spacing.
+double gap_threshold_for_median(std::optional<double> median_spacing_seconds);
+
+// The threshold over a list of times: neighbours further apart than it are
+// not joined.
+double gap_threshold(std::span<const LocalTime> times);
+
+struct ChartPoint {
+    LocalTime time;
+    double percent = 0.0;
+    bool operator==(const ChartPoint&) const = default;
+};
+
+struct Segment {
+    ChartPoint from;
+    ChartPoint to;
+    bool operator==(const Segment&) const = default;
+};
+
+struct FillChunk {
+    std::vector<LocalTime> times;
+    std::vector<double> percents;
+    bool operator==(const FillChunk&) const = default;
+};
+
+struct HistorySegments {
+    std::vector<Segment> segments;
+    std::vector<std::string_view> colors; // one per segment
+    std::vector<FillChunk> fill_chunks;
+};
+
+// Points beyond the shorter of `times` and `percents` are ignored; a state
+// missing at the end of `states` counts as on battery.
+HistorySegments build_history_segments(std::span<const LocalTime> times,
+                                       std::span<const double> percents,
+                                       std::span<const StateCode> states, double threshold);
+
+struct BrokenLine {
+    std::vector<LocalTime> times;
+    std::vector<double> percents; // quiet NaN at each break
+};
+
+BrokenLine insert_gap_breaks(std::span<const LocalTime> times, std::span<const double> percents,
+                             double threshold);
+
+struct XWindow {
+    LocalTime left;
+    LocalTime right;
+    std::int64_t interval_minutes = EMPTY_CHART_TICK_MINUTES;
+    bool operator==(const XWindow&) const = default;
+};
+
+// Major tick spacing for a window: a fifth of its minutes, halves to even,
+// at least 1.
+std::int64_t tick_interval_minutes(LocalTime left, LocalTime right);
+
+// Without data the window is the last 15 minutes of the wall clock.
+XWindow history_x_window(std::span<const LocalTime> times, LocalTime now, Clock& clock);
+
+// Without data the window is the next 15 minutes of the wall clock.
+XWindow forecast_x_window(std::span<const LocalTime> times, LocalTime now,
+                          std::optional<LocalTime> predicted_end_time, Clock& clock);
+
+} // namespace cellora

@@ -1,0 +1,35 @@
+#include "analysis/plot_view.h"
+
+namespace cellora {
+
+std::size_t thinning_step(std::size_t series_length) {
+    if (series_length <= PLOT_VIEW_MAX_POINTS) return 1;
+    return series_length / PLOT_VIEW_MAX_POINTS + 1;
+}
+
+PlotView::PlotView(const SampleSeries& series) : step_(thinning_step(series.size())) {
+    const std::size_t length = series.size();
+    if (step_ == 1) {
+        series_ = &series;
+        count_ = length;
+        return;
+    }
+    count_ = (length - 1) / step_ + 1;
+    times_.reserve(count_);
+    percents_.reserve(count_);
+    states_.reserve(count_);
+    for (std::size_t i = 0; i < length; i += step_) {
+        times_.push_back(series.time(i));
+        percents_.push_back(series.percent(i));
+        states_.push_back(series.state(i));
+    }
+}
+
+PlotPoints PlotView::points() const {
+    if (series_ != nullptr)
+        return {series_->leading_times(count_), series_->leading_percents(count_),
+                series_->leading_states(count_)};
+    return {times_, percents_, states_};
+}
+
+} // namespace cellora

@@ -1,0 +1,1 @@
+#include "analysis/sample_series.h"

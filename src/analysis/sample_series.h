@@ -1,0 +1,130 @@
+#pragma once
+// The in-memory history: times, percents and states of every sample, in order
+// of arrival, without a length limit.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "analysis/session_index.h"
+#include "core/local_time.h"
+#include "core/sample_sink.h"
+
+namespace cellora {
+
+enum StateCode : std::uint8_t {
+    STATE_CHARGING = 0,
+    STATE_ON_BATTERY = 1,
+    STATE_HIGH_DRAIN = 2,
+    STATE_FULL = 3,
+};
+
+// A column stored in fixed-size chunks: a year of samples (about 18.7 million)
+// grows without ever copying what is already there, and without the doubling
+// reserve of a vector, so memory stays at the payload plus one partly filled
+// chunk.
+template <typename T>
+class ChunkedColumn {
+public:
+    static constexpr std::size_t CHUNK_BITS = 16;
+    static constexpr std::size_t CHUNK_SIZE = std::size_t{1} << CHUNK_BITS;
+    static constexpr std::size_t CHUNK_MASK = CHUNK_SIZE - 1;
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+    T operator[](std::size_t i) const { return chunks_[i >> CHUNK_BITS][i & CHUNK_MASK]; }
+    T& operator[](std::size_t i) { return chunks_[i >> CHUNK_BITS][i & CHUNK_MASK]; }
+    T back() const { return (*this)[size_ - 1]; }
+
+    // The first n values as one contiguous block; n may not exceed the
+    // size or CHUNK_SIZE.
+    std::span<const T> leading(std::size_t n) const {
+        if (n == 0) return {};
+        return {chunks_.front().get(), n};
+    }
+
+    void push_back(T value) {
+        if ((size_ & CHUNK_MASK) == 0 && (size_ >> CHUNK_BITS) == chunks_.size())
+            chunks_.push_back(std::make_unique<T[]>(CHUNK_SIZE));
+        chunks_[size_ >> CHUNK_BITS][size_ & CHUNK_MASK] = value;
+        ++size_;
+    }
+
+    void clear() {
+        chunks_.clear();
+        size_ = 0;
+    }
+
+    std::size_t memory_bytes() const {
+        return chunks_.size() * CHUNK_SIZE * sizeof(T) +
+               chunks_.capacity() * sizeof(std::unique_ptr<T[]>);
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    std::size_t size_ = 0;
+};
+
+// Every change goes through append, set_state and clear, which keep the
+// session index current; that is what lets the history sessions be cut
+// without walking the whole series.
+class SampleSeries final : public SampleSink {
+public:
+    std::size_t size() const { return times_.size(); }
+    bool empty() const { return times_.empty(); }
+
+    LocalTime time(std::size_t i) const { return times_[i]; }
+    double percent(std::size_t i) const { return percents_[i]; }
+    StateCode state(std::size_t i) const { return states_[i]; }
+
+    // The oldest n samples (n <= LEADING_LIMIT) without copying them.
+    static constexpr std::size_t LEADING_LIMIT = ChunkedColumn<LocalTime>::CHUNK_SIZE;
+    std::span<const LocalTime> leading_times(std::size_t n) const { return times_.leading(n); }
+    std::span<const double> leading_percents(std::size_t n) const {
+        return percents_.leading(n);
+    }
+    std::span<const StateCode> leading_states(std::size_t n) const { return states_.leading(n); }
+
+    void append(LocalTime time, double percent, StateCode state) {
+        if (!times_.empty())
+            index_.on_append(times_.size(), time.us - times_.back().us, state != states_.back());
+        times_.push_back(time);
+        percents_.push_back(percent);
+        states_.push_back(state);
+    }
+    // The only change a stored sample ever sees: high-drain marking.
+    void set_state(std::size_t i, StateCode state) {
+        if (states_[i] == state) return;
+        states_[i] = state;
+        if (i > 0) index_.set_state_break(i, states_[i - 1] != state);
+        if (i + 1 < states_.size()) index_.set_state_break(i + 1, states_[i + 1] != state);
+    }
+    void clear() {
+        times_.clear();
+        percents_.clear();
+        states_.clear();
+        index_.clear();
+    }
+
+    void append_sample(LocalTime time, double percent, std::uint8_t state) override {
+        append(time, percent, static_cast<StateCode>(state));
+    }
+
+    const SessionIndex& session_index() const { return index_; }
+
+    std::size_t memory_bytes() const {
+        return times_.memory_bytes() + percents_.memory_bytes() + states_.memory_bytes() +
+               index_.memory_bytes();
+    }
+
+private:
+    ChunkedColumn<LocalTime> times_;
+    ChunkedColumn<double> percents_;
+    ChunkedColumn<StateCode> states_;
+    SessionIndex index_;
+};
+
+} // namespace cellora

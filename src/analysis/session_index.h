@@ -1,0 +1,56 @@
+#pragma once
+// What cutting the history into sessions needs, kept current as the series
+// changes: the median spacing, the places where the state changes, and the
+// few spacings wide enough to ever count as a gap. Cutting then costs the
+// number of breaks, not the number of samples.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "analysis/spacing_median.h"
+#include "core/local_time.h"
+
+namespace cellora {
+
+struct WideSpacing {
+    std::size_t index = 0; // the later sample of the pair
+    std::int64_t spacing_us = 0;
+};
+
+class SessionIndex {
+public:
+    // The gap threshold never drops below 300 s, so a spacing of 300 s or less
+    // can never be a gap, whatever the median does later.
+    static constexpr std::int64_t WIDE_SPACING_US = 300 * US_PER_SECOND;
+
+    // Sample `index` (at least 1) was appended `spacing_us` after its
+    // predecessor; `state_changed` tells whether its state differs.
+    void on_append(std::size_t index, std::int64_t spacing_us, bool state_changed) {
+        spacings_.insert(spacing_us);
+        if (spacing_us > WIDE_SPACING_US) wide_.push_back({index, spacing_us});
+        if (state_changed) state_breaks_.push_back(index);
+    }
+
+    // Whether the states of samples index - 1 and index now differ.
+    void set_state_break(std::size_t index, bool is_break);
+
+    void clear();
+
+    // gap_threshold over all sample times of the series.
+    double gap_threshold() const;
+
+    // Ascending sample indices whose state differs from the one before.
+    std::span<const std::size_t> state_breaks() const { return state_breaks_; }
+    // Spacings above 300 s, by ascending index.
+    std::span<const WideSpacing> wide_spacings() const { return wide_; }
+
+    std::size_t memory_bytes() const;
+
+private:
+    SpacingMedian spacings_;
+    std::vector<std::size_t> state_breaks_;
+    std::vector<WideSpacing> wide_;
+};
+
+} // namespace cellora

@@ -1,0 +1,152 @@
+#include "core/battery_status.h"
+
+#include <string_view>
+
+namespace cellora {
+
+using platform::DetailedReading;
+using platform::WmiInstance;
+using platform::WmiValue;
+
+namespace {
+
+std::optional<std::int64_t> int_property(const WmiInstance* instance, std::string_view name) {
+    if (!instance) return std::nullopt;
+    const auto it = instance->find(name);
+    if (it == instance->end()) return std::nullopt;
+    if (const auto* v = std::get_if<std::int64_t>(&it->second)) return *v;
+    return std::nullopt;
+}
+
+std::optional<bool> bool_property(const WmiInstance* instance, std::string_view name) {
+    if (!instance) return std::nullopt;
+    const auto it = instance->find(name);
+    if (it == instance->end()) return std::nullopt;
+    if (const auto* v = std::get_if<bool>(&it->second)) return *v;
+    return std::nullopt;
+}
+
+const std::string* instance_name(const WmiInstance& instance) {
+    const auto it = instance.find("InstanceName");
+    return it == instance.end() ? nullptr : std::get_if<std::string>(&it->second);
+}
+
+// The instance of `list` that describes the same battery as `status`.
+const WmiInstance* partner(const std::vector<WmiInstance>& list, const WmiInstance& status) {
+    const std::string* name = instance_name(status);
+    if (!name) return nullptr;
+    for (const WmiInstance& candidate : list) {
+        const std::string* other = instance_name(candidate);
+        if (other && *other == *name) return &candidate;
+    }
+    return nullptr;
+}
+
+// A total over the batteries is only known when every battery reports its part.
+struct Total {
+    std::optional<std::int64_t> value = 0;
+    void add(std::optional<std::int64_t> part) {
+        if (value && part) *value += *part;
+        else value.reset();
+    }
+};
+
+} // namespace
+
+PowerStatus merge_battery_status(const std::optional<platform::SystemBatteryInfo>& system,
+                                 const std::optional<DetailedReading>& detailed) {
+    if (!system) throw BatteryError(NO_BATTERY_MESSAGE);
+    PowerStatus status;
+    status.percent = system->percent;
+    status.secsleft = system->secsleft;
+    status.power_plugged = system->power_plugged;
+    if (detailed) {
+        if (detailed->percent) status.percent = *detailed->percent;
+        if (detailed->power_online) status.power_plugged = *detailed->power_online;
+        status.detail = DetailedStatus{detailed->charging,
+                                       detailed->charge_rate_mw,
+                                       detailed->discharge_rate_mw,
+                                       detailed->remaining_capacity_mwh,
+                                       detailed->full_charged_capacity_mwh,
+                                       detailed->designed_capacity_mwh,
+                                       detailed->voltage_mv};
+    }
+    return status;
+}
+
+DetailedReading wmi_reading_from_instances(const std::vector<WmiInstance>& status,
+                                           const std::vector<WmiInstance>& static_data,
+                                           const std::vector<WmiInstance>& full_charged) {
+    DetailedReading r;
+    if (status.empty()) return r;
+    const WmiInstance& first = status.front();
+    r.voltage_mv = int_property(&first, "Voltage");
+    r.power_online = bool_property(&first, "PowerOnline");
+    r.charging = bool_property(&first, "Charging");
+
+    if (status.size() == 1) {
+        // One battery: the first instance of each class, whatever its name.
+        const WmiInstance* st = static_data.empty() ? nullptr : &static_data.front();
+        const WmiInstance* fc = full_charged.empty() ? nullptr : &full_charged.front();
+        r.remaining_capacity_mwh = int_property(&first, "RemainingCapacity");
+        r.charge_rate_mw = int_property(&first, "ChargeRate");
+        r.discharge_rate_mw = int_property(&first, "DischargeRate");
+        r.designed_capacity_mwh = int_property(st, "DesignedCapacity");
+        r.full_charged_capacity_mwh = int_property(fc, "FullChargedCapacity");
+    } else {
+        Total remaining, charge, discharge, designed, full;
+        for (const WmiInstance& battery : status) {
+            remaining.add(int_property(&battery, "RemainingCapacity"));
+            charge.add(int_property(&battery, "ChargeRate"));
+            discharge.add(int_property(&battery, "DischargeRate"));
+            designed.add(int_property(partner(static_data, battery), "DesignedCapacity"));
+            full.add(int_property(partner(full_charged, battery), "FullChargedCapacity"));
+        }
+        r.remaining_capacity_mwh = remaining.value;
+        r.charge_rate_mw = charge.value;
+        r.discharge_rate_mw = discharge.value;
+        r.designed_capacity_mwh = designed.value;
+        r.full_charged_capacity_mwh = full.value;
+    }
+    if (r.remaining_capacity_mwh && r.full_charged_capacity_mwh && *r.full_charged_capacity_mwh != 0)
+        r.percent = static_cast<double>(*r.remaining_capacity_mwh) * 100.0 /
+                    static_cast<double>(*r.full_charged_capacity_mwh);
+    return r;
+}
+
+WmiBatterySource::WmiBatterySource(std::unique_ptr<platform::WmiConnector> connector)
+    : connector_(std::move(connector)) {}
+
+std::optional<DetailedReading> WmiBatterySource::read() {
+    if (!connection_) connection_ = connector_->connect("root\\wmi");
+    const auto status = connection_->enumerate("BatteryStatus");
+    if (status.empty()) return std::nullopt;
+    const auto static_data = connection_->enumerate("BatteryStaticData");
+    const auto full_charged = connection_->enumerate("BatteryFullChargedCapacity");
+    return wmi_reading_from_instances(status, static_data, full_charged);
+}
+
+BatteryReader::BatteryReader(std::unique_ptr<platform::SystemBatteryQuery> system,
+                             std::unique_ptr<platform::DetailedBatterySource> detailed)
+    : system_(std::move(system)), detailed_(std::move(detailed)) {}
+
+PowerStatus BatteryReader::get_battery_status() {
+    std::optional<platform::SystemBatteryInfo> system;
+    try {
+        system = system_->query();
+    } catch (const std::exception& e) {
+        throw BatteryError(e.what());
+    }
+    if (!system) throw BatteryError(NO_BATTERY_MESSAGE);
+    std::optional<DetailedReading> detailed;
+    if (detailed_) {
+        try {
+            detailed = detailed_->read();
+        } catch (...) {
+            // Any failure of the detailed source leaves the three system values.
+        }
+    }
+    return merge_battery_status(system, detailed);
+}
+
+} // namespace cellora

@@ -1,0 +1,53 @@
+#include "core/console_monitor.h"
+
+#include <algorithm>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "core/program_paths.h"
+
+namespace cellora {
+
+Mode choose_mode(std::span<const std::string_view> args) {
+    const auto has = [&](std::string_view flag) {
+        return std::find(args.begin(), args.end(), flag) != args.end();
+    };
+    if (has("--cli")) return Mode::Console;
+    if (has("--minimized")) return Mode::WindowHidden;
+    return Mode::Window;
+}
+
+std::string reading_line(std::string_view timestamp, const PowerStatus& status) {
+    std::string line = fmt::format("{} | 电量: {:5.1f}% | 充电中: {} | 剩余秒数: {}", timestamp,
+                                   status.percent, status.power_plugged ? "True" : "False",
+                                   status.secsleft);
+    const auto rate = status.charge_rate_mw();
+    if (status.power_plugged && rate && *rate != 0)
+        line += fmt::format(" | 充电功率: {:.1f} W", static_cast<double>(*rate) / 1000.0);
+    return line;
+}
+
+void monitor_battery(BatteryReader& reader, Clock& clock, std::ostream& out, const Pause& pause,
+                     int interval_seconds, const std::filesystem::path& csv_path) {
+    std::optional<LogWriter> log;
+    try {
+        log.emplace(LogWriter::open_append(csv_path));
+        out << "开始监控电池，间隔 " << interval_seconds
+            << " 秒，日志文件: " << path_to_utf8(csv_path) << "\n"
+            << "按 Ctrl+C 停止。" << std::endl;
+        while (true) {
+            const PowerStatus status = reader.get_battery_status();
+            const LocalTime now = clock.now();
+            log->append_row(now, status);
+            out << reading_line(format_iso_seconds(now), status) << std::endl;
+            if (pause(std::chrono::milliseconds(interval_seconds * 1000LL))) break;
+        }
+        out << "\n监控已停止。" << std::endl;
+    } catch (const std::exception& e) {
+        out << "发生错误: " << e.what() << std::endl;
+    }
+    if (log) log->close();
+}
+
+} // namespace cellora

@@ -1,0 +1,30 @@
+#pragma once
+// Where the program keeps its files and finds its resources.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace cellora {
+
+std::string path_to_utf8(const std::filesystem::path& path);
+std::filesystem::path path_from_utf8(std::string_view text);
+
+// Whether a new file can be created in `folder` (tried for real, then removed).
+bool folder_is_writable(const std::filesystem::path& folder);
+
+// The folder that holds the log and the settings: the executable's folder, so
+// both files live beside the program; where that folder cannot be written (an
+// installed copy under /usr/bin or Program Files) the per-user data folder,
+// created when missing, since the files would otherwise never be written.
+std::filesystem::path choose_working_dir(const std::filesystem::path& exe_dir,
+                                         const std::filesystem::path& user_dir);
+
+// The folder of the program's resources: `../share/cellora` beside the
+// executable's folder in an installed copy, else the executable's folder.
+std::filesystem::path resource_dir(const std::filesystem::path& exe_dir);
+
+// `relative_path` joined to the running program's resource folder. Does not
+// test whether the file exists; callers do.
+std::filesystem::path resource_path(std::string_view relative_path);
+
+} // namespace cellora

@@ -1,0 +1,47 @@
+#pragma once
+// The two battery sources every back end provides: the quick system query
+// (percent, seconds left, mains) and the detailed reading (capacities, rates,
+// voltage, mains and charging flags).
+#include <cstdint>
+#include <optional>
+
+namespace cellora::platform {
+
+struct SystemBatteryInfo {
+    double percent = 0.0;       // 0..100
+    std::int64_t secsleft = -1; // positive only when the system has an estimate
+    bool power_plugged = false;
+};
+
+class SystemBatteryQuery {
+public:
+    virtual ~SystemBatteryQuery() = default;
+    // Nothing when the machine has no battery. Throws on a failure of the call itself.
+    virtual std::optional<SystemBatteryInfo> query() = 0;
+};
+
+// The detailed reading; every field may be unknown. On Windows it is what
+// root\wmi says, on Linux what the power_supply class says.
+struct DetailedReading {
+    std::optional<double> percent;
+    std::optional<std::int64_t> remaining_capacity_mwh;
+    std::optional<std::int64_t> full_charged_capacity_mwh;
+    std::optional<std::int64_t> designed_capacity_mwh;
+    std::optional<std::int64_t> voltage_mv;
+    std::optional<std::int64_t> charge_rate_mw;
+    std::optional<std::int64_t> discharge_rate_mw;
+    std::optional<bool> power_online;
+    std::optional<bool> charging;
+
+    bool operator==(const DetailedReading&) const = default;
+};
+
+class DetailedBatterySource {
+public:
+    virtual ~DetailedBatterySource() = default;
+    // Nothing when there is no battery to describe; throws (std::exception)
+    // when the source itself fails.
+    virtual std::optional<DetailedReading> read() = 0;
+};
+
+} // namespace cellora::platform

@@ -1,0 +1,238 @@
+#include "core/battery_status.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace cellora {
+namespace {
+
+using platform::DetailedReading;
+using platform::SystemBatteryInfo;
+using platform::WmiInstance;
+
+TEST(MergeBatteryStatus, NoBatteryIsAnErrorWithTheUsersMessage) {
+    try {
+        merge_battery_status(std::nullopt, DetailedReading{});
+        FAIL() << "expected BatteryError";
+    } catch (const BatteryError& e) {
+        EXPECT_STREQ(e.what(), "无法获取电池信息，可能是台式机或系统不支持。");
+    }
+}
+
+TEST(MergeBatteryStatus, DetailedValuesOverrideTheSystemQueryOnlyWhenKnown) {
+    const SystemBatteryInfo system{55.0, 4000, true};
+    struct Case {
+        const char* name;
+        std::optional<DetailedReading> detail;
+        double percent;
+        bool plugged;
+    };
+    DetailedReading wmi_percent;
+    wmi_percent.percent = 101.5;
+    DetailedReading offline;
+    offline.power_online = false;
+    DetailedReading nulls; // present but every key null
+    const Case cases[] = {
+        {"no detail", std::nullopt, 55.0, true},
+        {"detail percent wins, even above 100", wmi_percent, 101.5, true},
+        {"PowerOnline false beats the system's mains flag", offline, 55.0, false},
+        {"null PowerOnline keeps the system flag", nulls, 55.0, true},
+    };
+    for (const Case& c : cases) {
+        const PowerStatus s = merge_battery_status(system, c.detail);
+        EXPECT_DOUBLE_EQ(s.percent, c.percent) << c.name;
+        EXPECT_EQ(s.power_plugged, c.plugged) << c.name;
+        EXPECT_EQ(s.secsleft, 4000) << c.name;
+        EXPECT_EQ(s.detail.has_value(), c.detail.has_value()) << c.name;
+    }
+}
+
+TEST(MergeBatteryStatus, CopiesTheSevenDetailedKeysWithTheirNulls) {
+    DetailedReading d;
+    d.charging = true;
+    d.charge_rate_mw = 0;
+    d.remaining_capacity_mwh = 30000;
+    const PowerStatus s = merge_battery_status(SystemBatteryInfo{50, -1, true}, d);
+    ASSERT_TRUE(s.detail);
+    EXPECT_EQ(s.charging(), true);
+    EXPECT_EQ(s.charge_rate_mw(), 0);
+    EXPECT_EQ(s.remaining_capacity_mwh(), 30000);
+    EXPECT_EQ(s.discharge_rate_mw(), std::nullopt);
+    EXPECT_EQ(s.designed_capacity_mwh(), std::nullopt);
+}
+
+WmiInstance battery(const char* name, std::int64_t remaining, std::int64_t charge,
+                    std::int64_t discharge, std::int64_t voltage, bool online, bool charging) {
+    return {{"InstanceName", std::string(name)}, {"RemainingCapacity", remaining},
+            {"ChargeRate", charge},             {"DischargeRate", discharge},
+            {"Voltage", voltage},               {"PowerOnline", online},
+            {"Charging", charging}};
+}
+
+TEST(WmiReading, OneBatteryUsesTheFirstInstanceOfEachClass) {
+    const auto r = wmi_reading_from_instances(
+        {battery("BAT0", 30000, 0, 10000, 11800, false, false)},
+        {{{"InstanceName", std::string("other")}, {"DesignedCapacity", std::int64_t{57000}}},
+         {{"DesignedCapacity", std::int64_t{1}}}},
+        {{{"FullChargedCapacity", std::int64_t{50000}}}});
+    EXPECT_EQ(r.remaining_capacity_mwh, 30000);
+    EXPECT_EQ(r.full_charged_capacity_mwh, 50000);
+    EXPECT_EQ(r.designed_capacity_mwh, 57000);
+    EXPECT_EQ(r.discharge_rate_mw, 10000);
+    EXPECT_EQ(r.voltage_mv, 11800);
+    EXPECT_EQ(r.power_online, false);
+    EXPECT_DOUBLE_EQ(*r.percent, 60.0);
+}
+
+TEST(WmiReading, PercentNeedsAUsableFullCapacity) {
+    struct Case {
+        WmiInstance full;
+        std::int64_t remaining;
+        std::optional<double> percent;
+    };
+    const Case cases[] = {
+        {{{"FullChargedCapacity", std::int64_t{0}}}, 30000, std::nullopt},
+        {{{"FullChargedCapacity", std::monostate{}}}, 30000, std::nullopt},
+        {{{"FullChargedCapacity", std::int64_t{50000}}}, 0, 0.0},
+        {{{"FullChargedCapacity", std::int64_t{40000}}}, 50000, 125.0},
+    };
+    for (const Case& c : cases) {
+        const auto r = wmi_reading_from_instances({battery("B", c.remaining, 0, 0, 0, true, false)},
+                                                  {}, {c.full});
+        EXPECT_EQ(r.percent, c.percent) << c.remaining;
+        EXPECT_EQ(r.designed_capacity_mwh, std::nullopt); // no static-data instance
+    }
+}
+
+TEST(WmiReading, SeveralBatteriesAreSummedAndPairedByName) {
+    const auto r = wmi_reading_from_instances(
+        {battery("BAT0", 20000, 0, 6000, 11500, false, false),
+         battery("BAT1", 10000, 0, 4000, 12200, true, true)},
+        {{{"InstanceName", std::string("BAT1")}, {"DesignedCapacity", std::int64_t{24000}}},
+         {{"InstanceName", std::string("BAT0")}, {"DesignedCapacity", std::int64_t{48000}}}},
+        {{{"InstanceName", std::string("BAT1")}, {"FullChargedCapacity", std::int64_t{20000}}},
+         {{"InstanceName", std::string("BAT0")}, {"FullChargedCapacity", std::int64_t{40000}}}});
+    EXPECT_EQ(r.remaining_capacity_mwh, 30000);
+    EXPECT_EQ(r.full_charged_capacity_mwh, 60000);
+    EXPECT_EQ(r.designed_capacity_mwh, 72000);
+    EXPECT_EQ(r.discharge_rate_mw, 10000);
+    EXPECT_EQ(r.voltage_mv, 11500); // the first battery's
+    EXPECT_EQ(r.power_online, false);
+    EXPECT_DOUBLE_EQ(*r.percent, 50.0);
+}
+
+TEST(WmiReading, ATotalIsUnknownWhenOneBatteryDoesNotReportItsPart) {
+    auto second = battery("BAT1", 10000, 0, 4000, 12200, false, false);
+    second["RemainingCapacity"] = std::monostate{};
+    const auto r = wmi_reading_from_instances(
+        {battery("BAT0", 20000, 0, 6000, 11500, false, false), second}, {},
+        {{{"InstanceName", std::string("BAT0")}, {"FullChargedCapacity", std::int64_t{40000}}}});
+    EXPECT_EQ(r.remaining_capacity_mwh, std::nullopt);
+    EXPECT_EQ(r.full_charged_capacity_mwh, std::nullopt); // BAT1 has no full-charge instance
+    EXPECT_EQ(r.percent, std::nullopt);
+    EXPECT_EQ(r.discharge_rate_mw, 10000);
+}
+
+// A scripted WMI: each connect or enumerate either answers or throws.
+struct FakeWmi {
+    int connects = 0;
+    int failing_connects = 0;
+    bool fail_queries = false;
+    std::vector<std::string> queried;
+    std::vector<WmiInstance> status{battery("B", 30000, 0, 10000, 11800, false, false)};
+};
+
+class FakeConnection : public platform::WmiConnection {
+public:
+    explicit FakeConnection(FakeWmi& wmi) : wmi_(wmi) {}
+    std::vector<WmiInstance> enumerate(std::string_view class_name) override {
+        wmi_.queried.emplace_back(class_name);
+        if (wmi_.fail_queries) throw std::runtime_error("query failed");
+        if (class_name == "BatteryStatus") return wmi_.status;
+        if (class_name == "BatteryFullChargedCapacity")
+            return {{{"FullChargedCapacity", std::int64_t{50000}}}};
+        return {};
+    }
+
+private:
+    FakeWmi& wmi_;
+};
+
+class FakeConnector : public platform::WmiConnector {
+public:
+    explicit FakeConnector(FakeWmi& wmi) : wmi_(wmi) {}
+    std::unique_ptr<platform::WmiConnection> connect(std::string_view name_space) override {
+        EXPECT_EQ(name_space, "root\\wmi");
+        ++wmi_.connects;
+        if (wmi_.failing_connects > 0) {
+            --wmi_.failing_connects;
+            throw std::runtime_error("connect failed");
+        }
+        return std::make_unique<FakeConnection>(wmi_);
+    }
+
+private:
+    FakeWmi& wmi_;
+};
+
+TEST(WmiBatterySource, ConnectsOnceAndKeepsTheConnectionThroughFailures) {
+    FakeWmi wmi;
+    wmi.failing_connects = 1;
+    WmiBatterySource source(std::make_unique<FakeConnector>(wmi));
+    EXPECT_THROW(source.read(), std::runtime_error); // a failed attempt caches nothing
+    EXPECT_TRUE(source.read());                      // so the next reading connects
+    wmi.fail_queries = true;
+    EXPECT_THROW(source.read(), std::runtime_error);
+    wmi.fail_queries = false;
+    EXPECT_TRUE(source.read());
+    EXPECT_EQ(wmi.connects, 2); // never replaced after a query failure
+}
+
+TEST(WmiBatterySource, WithoutBatteryStatusTheOtherClassesAreNotQueried) {
+    FakeWmi wmi;
+    wmi.status.clear();
+    WmiBatterySource source(std::make_unique<FakeConnector>(wmi));
+    EXPECT_EQ(source.read(), std::nullopt);
+    EXPECT_THAT(wmi.queried, ::testing::ElementsAre("BatteryStatus"));
+}
+
+class FixedSystem : public platform::SystemBatteryQuery {
+public:
+    explicit FixedSystem(std::optional<SystemBatteryInfo> info) : info_(info) {}
+    std::optional<SystemBatteryInfo> query() override { return info_; }
+
+private:
+    std::optional<SystemBatteryInfo> info_;
+};
+
+class ThrowingDetail : public platform::DetailedBatterySource {
+public:
+    std::optional<DetailedReading> read() override { throw std::runtime_error("WMI is down"); }
+};
+
+TEST(BatteryReader, AFailingDetailedSourceFallsBackToTheSystemValues) {
+    BatteryReader reader(std::make_unique<FixedSystem>(SystemBatteryInfo{42.0, 600, false}),
+                         std::make_unique<ThrowingDetail>());
+    const PowerStatus s = reader.get_battery_status();
+    EXPECT_EQ(s, (PowerStatus{42.0, 600, false, std::nullopt}));
+}
+
+TEST(BatteryReader, ReadsTheDetailThroughTheCachedWmiConnection) {
+    FakeWmi wmi;
+    BatteryReader reader(std::make_unique<FixedSystem>(SystemBatteryInfo{42.0, 600, true}),
+                         std::make_unique<WmiBatterySource>(std::make_unique<FakeConnector>(wmi)));
+    for (int i = 0; i < 3; ++i) {
+        const PowerStatus s = reader.get_battery_status();
+        EXPECT_DOUBLE_EQ(s.percent, 60.0);
+        EXPECT_FALSE(s.power_plugged);
+    }
+    EXPECT_EQ(wmi.connects, 1);
+}
+
+TEST(BatteryReader, NoBatteryFails) {
+    BatteryReader reader(std::make_unique<FixedSystem>(std::nullopt), nullptr);
+    EXPECT_THROW(reader.get_battery_status(), BatteryError);
+}
+
+} // namespace
+} // namespace cellora

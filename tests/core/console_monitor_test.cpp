@@ -1,0 +1,131 @@
+#include "core/console_monitor.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <sstream>
+
+#include "temp_dir.h"
+
+namespace cellora {
+namespace {
+
+using testing::read_bytes;
+using testing::TempDir;
+using testing::write_bytes;
+
+TEST(ChooseMode, WholeCaseSensitiveSwitchesAnywhere) {
+    using Args = std::vector<std::string_view>;
+    const std::pair<Args, Mode> cases[] = {
+        {{}, Mode::Window},
+        {{"--minimized"}, Mode::WindowHidden},
+        {{"--cli"}, Mode::Console},
+        {{"--minimized", "x", "--cli"}, Mode::Console},
+        {{"--Minimized"}, Mode::Window},
+        {{"--cli=1", "-cli", "--minimized2"}, Mode::Window},
+        {{"foo", "--minimized"}, Mode::WindowHidden},
+    };
+    for (const auto& [args, mode] : cases) EXPECT_EQ(choose_mode(args), mode) << args.size();
+}
+
+TEST(ReadingLine, FieldsAndTheChargingPowerPart) {
+    DetailedStatus charging;
+    charging.charge_rate_mw = 15250;
+    DetailedStatus full;
+    full.charge_rate_mw = 0;
+    const std::pair<PowerStatus, const char*> cases[] = {
+        {{100.0, -1, true, std::nullopt},
+         "T | 电量: 100.0% | 充电中: True | 剩余秒数: -1"},
+        {{85.71428571428571, 9840, false, charging},
+         "T | 电量:  85.7% | 充电中: False | 剩余秒数: 9840"},
+        {{5.0, 0, true, charging},
+         "T | 电量:   5.0% | 充电中: True | 剩余秒数: 0 | 充电功率: 15.2 W"},
+        {{99.95, 0, true, full}, "T | 电量: 100.0% | 充电中: True | 剩余秒数: 0"},
+    };
+    for (const auto& [status, line] : cases) EXPECT_EQ(reading_line("T", status), line);
+}
+
+
+class ListSystem : public platform::SystemBatteryQuery {
+public:
+    explicit ListSystem(std::deque<std::optional<platform::SystemBatteryInfo>> list)
+        : list_(std::move(list)) {}
+    std::optional<platform::SystemBatteryInfo> query() override {
+        auto next = list_.front();
+        if (list_.size() > 1) list_.pop_front();
+        return next;
+    }
+
+private:
+    std::deque<std::optional<platform::SystemBatteryInfo>> list_;
+};
+
+class StepClock : public Clock {
+public:
+    LocalTime t = from_civil({2024, 5, 1, 14, 3, 27, 900000});
+    LocalTime now() override {
+        const LocalTime current = t;
+        t = add_seconds(t, 10.3);
+        return current;
+    }
+};
+
+struct MonitorRun {
+    std::string output;
+    std::vector<std::chrono::milliseconds> pauses;
+};
+
+MonitorRun run_monitor(std::deque<std::optional<platform::SystemBatteryInfo>> readings,
+                const std::filesystem::path& log, int stop_after_pauses) {
+    BatteryReader reader(std::make_unique<ListSystem>(std::move(readings)), nullptr);
+    StepClock clock;
+    std::ostringstream out;
+    MonitorRun run;
+    monitor_battery(reader, clock, out,
+                    [&](std::chrono::milliseconds d) {
+                        run.pauses.push_back(d);
+                        return static_cast<int>(run.pauses.size()) >= stop_after_pauses;
+                    },
+                    10, log);
+    run.output = out.str();
+    return run;
+}
+
+TEST(MonitorBattery, LogsEachReadingAndStopsCleanlyOnCtrlC) {
+    TempDir dir;
+    const auto log = dir / "battery_log.csv";
+    const MonitorRun run = run_monitor({platform::SystemBatteryInfo{85.0, 9840, false},
+                                 platform::SystemBatteryInfo{84.5, 9700, true}},
+                                log, 2);
+    EXPECT_EQ(run.output, "开始监控电池，间隔 10 秒，日志文件: " + log.string() +
+                              "\n按 Ctrl+C 停止。\n"
+                              "2024-05-01T14:03:27 | 电量:  85.0% | 充电中: False | 剩余秒数: 9840\n"
+                              "2024-05-01T14:03:38 | 电量:  84.5% | 充电中: True | 剩余秒数: 9700\n"
+                              "\n监控已停止。\n");
+    EXPECT_EQ(read_bytes(log), "timestamp,percent,secsleft,power_plugged\r\n"
+                               "2024-05-01T14:03:27,85.0,9840,0\r\n"
+                               "2024-05-01T14:03:38,84.5,9700,1\r\n");
+    EXPECT_EQ(run.pauses, std::vector<std::chrono::milliseconds>(2, std::chrono::seconds(10)));
+}
+
+TEST(MonitorBattery, AFailedReadingEndsTheMonitorAfterWhatWasWritten) {
+    TempDir dir;
+    const auto log = dir / "battery_log.csv";
+    write_bytes(log, "2024-01-01T00:00:00,1.0,1,1\r\n"); // no header, not empty: none added
+    const MonitorRun run = run_monitor({platform::SystemBatteryInfo{50.0, 1, false}, std::nullopt}, log, 99);
+    EXPECT_EQ(run.output.substr(run.output.rfind("\n2024")),
+              "\n2024-05-01T14:03:27 | 电量:  50.0% | 充电中: False | 剩余秒数: 1\n"
+              "发生错误: 无法获取电池信息，可能是台式机或系统不支持。\n");
+    EXPECT_EQ(read_bytes(log), "2024-01-01T00:00:00,1.0,1,1\r\n2024-05-01T14:03:27,50.0,1,0\r\n");
+}
+
+TEST(MonitorBattery, AnUnopenableLogIsTheOnlyLine) {
+    TempDir dir;
+    const MonitorRun run = run_monitor({platform::SystemBatteryInfo{50.0, 1, false}},
+                                dir / "no-such-folder" / "battery_log.csv", 1);
+    EXPECT_EQ(run.output.rfind("发生错误: [Errno ", 0), 0u) << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1);
+}
+
+} // namespace
+} // namespace cellora

@@ -1,0 +1,159 @@
+// The real program in console mode, as a child process: a copy of the
+// executable in a folder of its own, started from another folder, reading a
+// fake power-supply folder.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "core/battery_log.h"
+#include "temp_dir.h"
+
+extern char** environ;
+
+namespace cellora {
+namespace {
+
+using testing::read_bytes;
+using testing::TempDir;
+using testing::write_bytes;
+
+struct Child {
+    pid_t pid = -1;
+    int out_fd = -1;
+    std::string output;
+
+    void read_available(std::chrono::milliseconds budget) {
+        const auto end = std::chrono::steady_clock::now() + budget;
+        char buf[4096];
+        while (std::chrono::steady_clock::now() < end) {
+            const ssize_t n = ::read(out_fd, buf, sizeof buf);
+            if (n > 0) output.append(buf, static_cast<std::size_t>(n));
+            else if (n == 0) return;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    int wait_exit() {
+        int status = 0;
+        for (int i = 0; i < 500; ++i) {
+            read_available(std::chrono::milliseconds(10));
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                read_available(std::chrono::milliseconds(200));
+                ::close(out_fd);
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ::close(out_fd);
+        return -1;
+    }
+};
+
+// Starts `exe` with `args` in `cwd`, stdout and stderr into one pipe.
+Child start(const std::filesystem::path& exe, std::vector<std::string> args,
+            const std::filesystem::path& cwd, const std::vector<std::string>& env_extra) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        if (entry.rfind("CELLORA_", 0) != 0) env.emplace_back(entry);
+    }
+    env.insert(env.end(), env_extra.begin(), env_extra.end());
+    std::vector<char*> envp, argv;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = exe.string();
+    argv.push_back(program.data());
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Child child;
+    EXPECT_EQ(posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    child.out_fd = fds[0];
+    return child;
+}
+
+void write_supply(const std::filesystem::path& dir, const std::vector<std::pair<std::string, std::string>>& files) {
+    std::filesystem::create_directories(dir);
+    for (const auto& [name, value] : files) write_bytes(dir / name, value + "\n");
+}
+
+class ConsoleProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(tmp / "app");
+        std::filesystem::create_directories(tmp / "elsewhere");
+        std::filesystem::copy_file(CELLORA_EXE, exe);
+    }
+    TempDir tmp;
+    std::filesystem::path exe = tmp / "app" / "cellora";
+};
+
+TEST_F(ConsoleProcess, LogsBesideTheExecutableAndStopsOnCtrlC) {
+    write_supply(tmp / "ps" / "BAT0", {{"type", "Battery"}, {"present", "1"}, {"status", "Discharging"},
+                                       {"capacity", "86"}, {"energy_now", "30000000"},
+                                       {"energy_full", "35000000"}, {"energy_full_design", "40000000"},
+                                       {"power_now", "7500000"}, {"voltage_now", "11800000"}});
+    write_supply(tmp / "ps" / "AC", {{"type", "Mains"}, {"online", "0"}});
+    Child child = start(exe, {"--minimized", "--cli"}, tmp / "elsewhere",
+                        {"CELLORA_POWER_SUPPLY=" + (tmp / "ps").string()});
+    const std::string first_row_end = "剩余秒数: 14400\n";
+    for (int i = 0; i < 100 && child.output.find(first_row_end) == std::string::npos; ++i)
+        child.read_available(std::chrono::milliseconds(50));
+    ASSERT_NE(child.output.find(first_row_end), std::string::npos) << child.output;
+    // Ctrl+C during the pause.
+    ::kill(child.pid, SIGINT);
+    EXPECT_EQ(child.wait_exit(), 0);
+    const std::regex expected(
+        "开始监控电池，间隔 10 秒，日志文件: battery_log\\.csv\n按 Ctrl\\+C 停止。\n"
+        "(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d) \\| 电量:  85\\.7% \\| 充电中: False \\| 剩余秒数: 14400\n"
+        "\n监控已停止。\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(child.output, m, expected)) << child.output;
+    EXPECT_EQ(read_bytes(tmp / "app" / "battery_log.csv"),
+              std::string(LOG_HEADER) + m[1].str() + ",85.71428571428571,14400,0\r\n");
+    EXPECT_FALSE(std::filesystem::exists(tmp / "elsewhere" / "battery_log.csv"));
+}
+
+TEST_F(ConsoleProcess, WithoutABatteryTheErrorEndsTheRunAndTheLogHoldsTheHeader) {
+    write_supply(tmp / "ps" / "AC", {{"type", "Mains"}, {"online", "1"}});
+    Child child = start(exe, {"--cli"}, tmp / "elsewhere", {"CELLORA_POWER_SUPPLY=" + (tmp / "ps").string()});
+    EXPECT_EQ(child.wait_exit(), 0);
+    EXPECT_EQ(child.output, "开始监控电池，间隔 10 秒，日志文件: battery_log.csv\n按 Ctrl+C 停止。\n"
+                            "发生错误: 无法获取电池信息，可能是台式机或系统不支持。\n");
+    EXPECT_EQ(read_bytes(tmp / "app" / "battery_log.csv"), LOG_HEADER);
+}
+
+TEST_F(ConsoleProcess, SigtermStopsLikeCtrlC) {
+    Child child = start(exe, {"--cli"}, tmp / "elsewhere", {"CELLORA_BATTERY=sim", "CELLORA_SIM_SEED=3"});
+    for (int i = 0; i < 100 && child.output.find("剩余秒数") == std::string::npos; ++i)
+        child.read_available(std::chrono::milliseconds(50));
+    ::kill(child.pid, SIGTERM);
+    EXPECT_EQ(child.wait_exit(), 0);
+    EXPECT_NE(child.output.find("剩余秒数"), std::string::npos) << child.output;
+    EXPECT_TRUE(child.output.ends_with("\n\n监控已停止。\n")) << child.output;
+    const std::string log = read_bytes(tmp / "app" / "battery_log.csv");
+    EXPECT_TRUE(log.starts_with(std::string(LOG_HEADER))) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+}
+
+} // namespace
+} // namespace cellora

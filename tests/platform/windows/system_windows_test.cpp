@@ -1,0 +1,152 @@
+// The operating-system services, against the real Win32 calls.
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "../../core/temp_dir.h"
+#include "core/local_time.h"
+#include "platform/system.h"
+
+namespace cellora::platform {
+namespace {
+
+using cellora::CivilTime;
+using cellora::from_civil;
+using cellora::LocalTime;
+
+using cellora::testing::read_bytes;
+using cellora::testing::TempDir;
+using cellora::testing::write_bytes;
+
+LocalTime local_of(const SYSTEMTIME& t) {
+    return from_civil(CivilTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond,
+                                t.wMilliseconds * 1000});
+}
+
+TEST(SystemWindows, ExecutablePathIsThisRunningExe) {
+    const auto path = executable_path();
+    EXPECT_TRUE(path.is_absolute()) << path;
+    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+    std::string name = path.filename().string();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_EQ(name, "test_platform_windows.exe");
+}
+
+TEST(SystemWindows, UserDataDirIsCelloraUnderLocalAppData) {
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(user_data_dir(), std::filesystem::path(local) / L"Cellora");
+}
+
+TEST(SystemWindows, ReplaceFileSwapsInTheNewContentUnderNonAsciiNames) {
+    TempDir dir;
+    const auto target = dir.path() / L"电池日志.csv";
+    const auto fresh = dir.path() / L"电池日志.csv.tmp";
+    write_bytes(target, "old\r\n");
+    write_bytes(fresh, "new\r\n");
+
+    replace_file(fresh, target);
+
+    EXPECT_EQ(read_bytes(target), "new\r\n");
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+}
+
+TEST(SystemWindows, ReplaceFileFailureNamesBothPaths) {
+    TempDir dir;
+    const auto missing = dir.path() / "missing.tmp";
+    const auto target = dir.path() / "config.json";
+    write_bytes(target, "{}");
+    try {
+        replace_file(missing, target);
+        FAIL() << "replacing from a missing file succeeded";
+    } catch (const std::filesystem::filesystem_error& e) {
+        EXPECT_EQ(e.path1(), missing);
+        EXPECT_EQ(e.path2(), target);
+        EXPECT_EQ(e.code().value(), ERROR_FILE_NOT_FOUND);
+    }
+    EXPECT_EQ(read_bytes(target), "{}");
+}
+
+TEST(SystemWindows, LocalCivilNowMatchesTheLocalClockWithMicroseconds) {
+    SYSTEMTIME before{};
+    GetLocalTime(&before);
+    const CivilNow now = local_civil_now();
+    SYSTEMTIME after{};
+    GetLocalTime(&after);
+
+    // GetLocalTime only has milliseconds; allow for that and nothing more.
+    const LocalTime at = from_civil(CivilTime{now.year, now.month, now.day, now.hour, now.minute,
+                                              now.second, now.microsecond});
+    EXPECT_GE(at.us, local_of(before).us);
+    EXPECT_LT(at.us, local_of(after).us + 1000);
+    EXPECT_GE(now.microsecond, 0);
+    EXPECT_LT(now.microsecond, 1'000'000);
+
+    // Whole milliseconds every time would mean the fraction came from a
+    // millisecond clock; twenty readings all landing on one is no chance.
+    bool finer_than_ms = false;
+    for (int i = 0; i < 20 && !finer_than_ms; ++i)
+        finer_than_ms = local_civil_now().microsecond % 1000 != 0;
+    EXPECT_TRUE(finer_than_ms);
+}
+
+TEST(SystemWindows, StopRequestWakesTheWaitAndStaysSet) {
+    stop_request::install_handlers();
+    EXPECT_FALSE(stop_request::requested());
+    EXPECT_FALSE(stop_request::wait_for(std::chrono::milliseconds(20)));
+
+    stop_request::request();
+
+    EXPECT_TRUE(stop_request::wait_for(std::chrono::hours(1)));
+    EXPECT_TRUE(stop_request::requested());
+    EXPECT_TRUE(stop_request::wait_for(std::chrono::milliseconds(0)));
+}
+
+// What the console program prints reaches a pipe (a log collector, a parent
+// process, the test's own reader) byte for byte: no code-page conversion of
+// the UTF-8 text, and the C runtime's usual CR LF line ends.
+TEST(SystemWindows, ConsoleOutputReachesAPipeAsUtf8) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE read_end = nullptr, write_end = nullptr;
+    ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
+    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+
+    const auto helper = executable_path().parent_path() / L"console_utf8_echo.exe";
+    std::wstring command = L"\"" + helper.wstring() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = write_end;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &process);
+    CloseHandle(write_end);
+    ASSERT_TRUE(started) << "cannot start " << helper << ", error " << GetLastError();
+
+    std::string bytes;
+    char chunk[256];
+    DWORD got = 0;
+    while (ReadFile(read_end, chunk, sizeof chunk, &got, nullptr) && got > 0)
+        bytes.append(chunk, got);
+    CloseHandle(read_end);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exit_code = 1;
+    GetExitCodeProcess(process.hProcess, &exit_code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+
+    EXPECT_EQ(exit_code, 0u);
+    EXPECT_EQ(bytes, "按 Ctrl+C 停止。\r\n电量:  85.7% | 充电中: True\r\n");
+}
+
+} // namespace
+} // namespace cellora::platform
