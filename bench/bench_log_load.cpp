@@ -35,7 +35,8 @@ void BM_LoadHistory(benchmark::State& state) {
     const double file_mb = static_cast<double>(std::filesystem::file_size(g_log)) / 1e6;
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["file_MB"] = file_mb;
-    state.counters["series_bytes_per_sample"] = static_cast<double>(bytes) / static_cast<double>(rows);
+    state.counters["series_bytes_per_sample"] =
+        static_cast<double>(bytes) / static_cast<double>(rows);
     state.counters["peak_rss_growth_bytes_per_sample"] =
         static_cast<double>(peak_rss_kib() - rss_before) * 1024.0 / static_cast<double>(rows);
     state.counters["rows_per_s"] =
@@ -49,8 +50,10 @@ BENCHMARK(BM_LoadHistory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 int main(int argc, char** argv) {
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--log=", 6) == 0) g_log = argv[i] + 6;
-        else rest.push_back(argv[i]);
+        if (std::strncmp(argv[i], "--log=", 6) == 0)
+            g_log = argv[i] + 6;
+        else
+            rest.push_back(argv[i]);
     }
     if (g_log.empty() || !std::filesystem::exists(g_log)) {
         std::cerr << "usage: bench_log_load --log=FILE [benchmark flags]\n";

@@ -31,8 +31,10 @@ int main(int argc, char** argv) {
         monitor_battery(*reader, clock, std::cout, platform::stop_request::wait_for, 10);
         return 0;
     }
-    case Mode::WindowHidden: return start_gui(1, true);
-    case Mode::Window: break;
+    case Mode::WindowHidden:
+        return start_gui(1, true);
+    case Mode::Window:
+        break;
     }
     return start_gui(1, false);
 }

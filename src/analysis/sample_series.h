@@ -25,8 +25,7 @@ enum StateCode : std::uint8_t {
 // grows without ever copying what is already there, and without the doubling
 // reserve of a vector, so memory stays at the payload plus one partly filled
 // chunk.
-template <typename T>
-class ChunkedColumn {
+template <typename T> class ChunkedColumn {
 public:
     static constexpr std::size_t CHUNK_BITS = 16;
     static constexpr std::size_t CHUNK_SIZE = std::size_t{1} << CHUNK_BITS;
@@ -83,9 +82,7 @@ public:
     // The oldest n samples (n <= LEADING_LIMIT) without copying them.
     static constexpr std::size_t LEADING_LIMIT = ChunkedColumn<LocalTime>::CHUNK_SIZE;
     std::span<const LocalTime> leading_times(std::size_t n) const { return times_.leading(n); }
-    std::span<const double> leading_percents(std::size_t n) const {
-        return percents_.leading(n);
-    }
+    std::span<const double> leading_percents(std::size_t n) const { return percents_.leading(n); }
     std::span<const StateCode> leading_states(std::size_t n) const { return states_.leading(n); }
 
     void append(LocalTime time, double percent, StateCode state) {

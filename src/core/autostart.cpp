@@ -23,8 +23,10 @@ bool check_startup(platform::AutostartStore& store) {
 void set_startup(platform::AutostartStore& store, const std::filesystem::path& executable,
                  bool enable, bool minimized, std::ostream& out) {
     try {
-        if (enable) store.write_entry(startup_command(executable, minimized));
-        else store.remove_entry();
+        if (enable)
+            store.write_entry(startup_command(executable, minimized));
+        else
+            store.remove_entry();
     } catch (const std::exception& e) {
         out << "Startup setting error: " << e.what() << std::endl;
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -16,11 +17,13 @@ namespace cellora {
 
 namespace {
 
-constexpr std::size_t READ_CHUNK = std::size_t{4} << 20;
+constexpr std::size_t READ_CHUNK = std::size_t{16} << 20;
 // The largest field the CSV reader takes; a longer one makes the file unreadable.
 constexpr std::size_t FIELD_LIMIT = 131072;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
@@ -29,15 +32,16 @@ std::string_view trim(std::string_view s) {
 }
 
 bool all_ascii(const char* p, std::size_t n) {
+    // No early exit, so the compiler can vectorise the scan.
+    std::uint64_t seen = 0;
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, p + i, 8);
-        if (word & 0x8080808080808080ULL) return false;
+        seen |= word;
     }
-    for (; i < n; ++i)
-        if (static_cast<unsigned char>(p[i]) & 0x80) return false;
-    return true;
+    for (; i < n; ++i) seen |= static_cast<unsigned char>(p[i]);
+    return (seen & 0x8080808080808080ULL) == 0;
 }
 
 bool valid_utf8(std::string_view s) {
@@ -49,12 +53,21 @@ bool valid_utf8(std::string_view s) {
             ++p;
             continue;
         }
-        int extra;
-        std::uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) extra = 1, cp = c & 0x1F;
-        else if (c >= 0xE0 && c <= 0xEF) extra = 2, cp = c & 0x0F;
-        else if (c >= 0xF0 && c <= 0xF4) extra = 3, cp = c & 0x07;
-        else return false;
+        // Lead byte: how many continuation bytes follow, and its payload bits.
+        int extra = 0;
+        std::uint32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
         if (end - p <= extra) return false;
         for (int k = 1; k <= extra; ++k) {
             if ((p[k] & 0xC0) != 0x80) return false;
@@ -96,7 +109,177 @@ std::optional<double> parse_percent(std::string_view s) {
     double value = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     // Infinite or NaN charges would poison every rate and chart that uses them.
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// mantissa / 10^decimals, correctly rounded to the nearest double (ties to
+// even), or nothing when the numbers are too large for the check below.
+// Percents are written with up to 17 significant digits, past what a double
+// holds exactly (2^53), so a plain division is not enough: the quotient is
+// first estimated in extended precision, then checked against the two
+// midpoints around it in exact 128-bit integer arithmetic and moved by one
+// step where the estimate was off. from_chars does the same job at several
+// times the cost, and loading a year of log at start is dominated by it.
+std::optional<double> exact_quotient(std::uint64_t mantissa, int decimals) {
+    using u128 = unsigned __int128;
+    static constexpr std::uint64_t POW10[] = {1ULL,
+                                              10ULL,
+                                              100ULL,
+                                              1000ULL,
+                                              10000ULL,
+                                              100000ULL,
+                                              1000000ULL,
+                                              10000000ULL,
+                                              100000000ULL,
+                                              1000000000ULL,
+                                              10000000000ULL,
+                                              100000000000ULL,
+                                              1000000000000ULL,
+                                              10000000000000ULL,
+                                              100000000000000ULL,
+                                              1000000000000000ULL,
+                                              10000000000000000ULL,
+                                              100000000000000000ULL,
+                                              1000000000000000000ULL,
+                                              10000000000000000000ULL};
+    if (decimals < 0 || decimals > 19) return std::nullopt;
+    if (mantissa == 0) return 0.0;
+    const std::uint64_t scale = POW10[decimals];
+    if (mantissa <= (std::uint64_t{1} << 53) && scale <= (std::uint64_t{1} << 53))
+        return static_cast<double>(mantissa) / static_cast<double>(scale); // both exact
+    double candidate =
+        static_cast<double>(static_cast<long double>(mantissa) / static_cast<long double>(scale));
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        int exponent = 0;
+        const double fraction = std::frexp(candidate, &exponent);
+        const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53)); // 2^52 <= m < 2^53
+        const int shift = 54 - exponent; // candidate = m * 2^(exponent - 53)
+        // Compare mantissa / scale with the midpoints (2m +- 1) * 2^(exponent - 54);
+        // at a power of two the lower neighbour is half as far away.
+        const bool power_of_two = m == (std::uint64_t{1} << 52);
+        const int lower_shift = shift + (power_of_two ? 1 : 0);
+        if (shift < 0 || lower_shift > 63) return std::nullopt;
+        const u128 value = static_cast<u128>(mantissa) << shift;
+        const u128 value_low = static_cast<u128>(mantissa) << lower_shift;
+        const u128 upper = static_cast<u128>(2 * m + 1) * scale;
+        const u128 lower = static_cast<u128>(power_of_two ? 4 * m - 1 : 2 * m - 1) * scale;
+        if (value > upper || (value == upper && (m & 1))) {
+            candidate = std::nextafter(candidate, INFINITY);
+        } else if (value_low < lower || (value_low == lower && (m & 1))) {
+            candidate = std::nextafter(candidate, 0.0);
+        } else {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+// Byte-parallel helpers over one little-endian word of eight characters.
+constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+
+std::uint64_t load_word(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// A high bit in every byte that is not an ASCII digit.
+std::uint64_t non_digits(std::uint64_t v) {
+    const std::uint64_t below = (v - 0x30 * ONES) & ~v;         // bytes < '0' (ASCII input)
+    const std::uint64_t above = (v + (0x7F - 0x39) * ONES) | v; // bytes > '9'
+    return (below | above) & HIGHS;
+}
+
+// A high bit in every byte equal to `c`.
+std::uint64_t bytes_equal(std::uint64_t v, char c) {
+    const std::uint64_t x = v ^ (static_cast<unsigned char>(c) * ONES);
+    return (x - ONES) & ~x & HIGHS;
+}
+
+// The value of eight digit characters (the usual pairs, quads, whole steps).
+std::uint32_t eight_digit_value(std::uint64_t v) {
+    v -= 0x30 * ONES;
+    v = (v * 10) + (v >> 8);
+    v = (((v & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
+         (((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
+        32;
+    return static_cast<std::uint32_t>(v);
+}
+
+// A run of digits at `p`, appended to `mantissa`; returns its length. Reads
+// eight bytes at a time while eight remain before `limit`, the end of what may
+// be read; `end` is the end of the line, and a line break or the limit
+// follows it.
+int digit_run(const char*& p, const char* end, const char* limit, std::uint64_t& mantissa) {
+    static constexpr std::uint64_t POW10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    const char* const first = p;
+    while (limit - p >= 8) {
+        const std::uint64_t v = load_word(p);
+        const std::uint64_t stops = non_digits(v);
+        if (stops == 0) {
+            mantissa = mantissa * 100000000 + eight_digit_value(v);
+            p += 8;
+            continue;
+        }
+        const int n = __builtin_ctzll(stops) / 8;
+        if (n > 0) {
+            // Move the n digits to the top and fill the bottom with '0's.
+            const int pad = 8 * (8 - n);
+            const std::uint64_t aligned = (v << pad) | ((0x30 * ONES) >> (64 - pad));
+            mantissa = mantissa * POW10[n] + eight_digit_value(aligned);
+            p += n;
+        }
+        return static_cast<int>(p - first);
+    }
+    for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - '0') <= 9; ++p)
+        mantissa = mantissa * 10 + d;
+    return static_cast<int>(p - first);
+}
+
+// Moves `p` to the comma that ends a field without quotes or line breaks;
+// false when the field has one of them or no comma follows before `end`.
+// `limit` as for digit_run.
+bool skip_plain_field(const char*& p, const char* end, const char* limit) {
+    while (limit - p >= 8) {
+        const std::uint64_t v = load_word(p);
+        const std::uint64_t comma = bytes_equal(v, ',');
+        const std::uint64_t bad = bytes_equal(v, '"') | bytes_equal(v, '\r') | bytes_equal(v, '\n');
+        if ((comma | bad) == 0) {
+            p += 8;
+            continue;
+        }
+        const int at = __builtin_ctzll(comma | bad) / 8;
+        p += at;
+        return *p == ',';
+    }
+    for (; p != end; ++p) {
+        if (*p == ',') return true;
+        if (*p == '"' || *p == '\r') return false;
+    }
+    return false;
+}
+
+// "[digits][.digits]" as a double, advancing `p` past it.
+std::optional<double> parse_plain_decimal(const char*& p, const char* end, const char* limit) {
+    const char* const start = p;
+    std::uint64_t mantissa = 0;
+    int digits = digit_run(p, end, limit, mantissa);
+    int decimals = 0;
+    if (p != end && *p == '.') {
+        ++p;
+        decimals = digit_run(p, end, limit, mantissa);
+        digits += decimals;
+    }
+    if (digits == 0) return std::nullopt;
+    if (digits <= 19) {
+        if (const auto value = exact_quotient(mantissa, decimals)) return value;
+    }
+    double value = 0;
+    const auto [stop, ec] = std::from_chars(start, p, value);
+    if (ec != std::errc() || stop != p || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -143,8 +326,10 @@ Split split_fields(std::string_view line, std::vector<std::string_view>& fields,
             }
             break;
         case QUOTED:
-            if (c == '"') state = QUOTE_IN_QUOTED;
-            else field += c;
+            if (c == '"')
+                state = QUOTE_IN_QUOTED;
+            else
+                field += c;
             break;
         case QUOTE_IN_QUOTED:
             if (c == '"') {
@@ -173,10 +358,20 @@ Split split_fields(std::string_view line, std::vector<std::string_view>& fields,
 class LogParser {
 public:
     explicit LogParser(SampleSink& sink) : sink_(sink) {}
+    // A parser for later lines of the same file, into another sink.
+    LogParser(SampleSink& sink, const LogParser& layout)
+        : sink_(sink), have_header_(layout.have_header_), writer_layout_(layout.writer_layout_),
+          ts_col_(layout.ts_col_), pct_col_(layout.pct_col_), plug_col_(layout.plug_col_) {}
+
+    bool has_header() const { return have_header_; }
+    // How far past a line the parser may read: the end of the buffer it is in.
+    void set_read_limit(const char* limit) { limit_ = limit; }
 
     // False once the file cannot be read any further.
     bool line(std::string_view text, bool known_ascii) {
         if (!known_ascii && !all_ascii(text.data(), text.size()) && !valid_utf8(text)) return false;
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        if (writer_layout_ && writer_row(text)) return true;
         // A lone CR ends a line as well.
         std::size_t cr;
         while ((cr = text.find('\r')) != std::string_view::npos) {
@@ -189,6 +384,32 @@ public:
     std::size_t count() const { return count_; }
 
 private:
+    // The rows our own writers produce, in the header's column order, read
+    // without splitting the line first: a year of them loads at every window
+    // start. Anything of another shape returns false, before any sample is
+    // added, and the general reader below takes the line.
+    bool writer_row(std::string_view text) {
+        if (text.size() < 23 || text[19] != ',') return false;
+        const auto time = parse_time(text.substr(0, 19));
+        if (!time) return false;
+        const char* p = text.data() + 20;
+        const char* const end = text.data() + text.size();
+        const auto percent = parse_plain_decimal(p, end, limit_);
+        if (!percent || p == end || *p != ',') return false;
+        if (!skip_plain_field(++p, end, limit_)) return false;
+        const std::string_view plug(p + 1, static_cast<std::size_t>(end - p - 1));
+        bool plugged;
+        if (plug.size() == 1 && plug[0] >= '0' && plug[0] <= '9') {
+            plugged = plug[0] != '0';
+        } else {
+            if (plug.find_first_of(",\"\r") != std::string_view::npos) return false;
+            plugged = parse_nonzero_integer(plug).value_or(false);
+        }
+        sink_.append_sample(*time, *percent, plugged ? 0 : 1);
+        ++count_;
+        return true;
+    }
+
     bool one_line(std::string_view text) {
         if (!have_header_) return header(text);
         if (text.empty()) return true;
@@ -211,11 +432,17 @@ private:
         have_header_ = true;
         if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         if (split_fields(text, fields_, owned_) == Split::Unreadable) return false;
+        writer_layout_ = fields_.size() == 4 && fields_[0] == "timestamp" &&
+                         fields_[1] == "percent" && fields_[2] == "secsleft" &&
+                         fields_[3] == "power_plugged";
         // With a repeated name the last column of that name counts.
         for (std::size_t i = 0; i < fields_.size(); ++i) {
-            if (fields_[i] == "timestamp") ts_col_ = static_cast<int>(i);
-            else if (fields_[i] == "percent") pct_col_ = static_cast<int>(i);
-            else if (fields_[i] == "power_plugged") plug_col_ = static_cast<int>(i);
+            if (fields_[i] == "timestamp")
+                ts_col_ = static_cast<int>(i);
+            else if (fields_[i] == "percent")
+                pct_col_ = static_cast<int>(i);
+            else if (fields_[i] == "power_plugged")
+                plug_col_ = static_cast<int>(i);
         }
         return true;
     }
@@ -226,14 +453,20 @@ private:
     }
 
     std::optional<LocalTime> parse_time(std::string_view ts) {
-        if (ts.size() == 19 && have_date_ && std::memcmp(ts.data(), date_.data(), 10) == 0) {
-            const auto d = [&](std::size_t i) { return static_cast<unsigned>(ts[i] - '0'); };
-            bool digits = true;
-            for (std::size_t i : {11u, 12u, 14u, 15u, 17u, 18u}) digits &= d(i) <= 9;
-            if (digits && (ts[10] == 'T' || ts[10] == ' ') && ts[13] == ':' && ts[16] == ':') {
-                const unsigned h = d(11) * 10 + d(12), m = d(14) * 10 + d(15), s = d(17) * 10 + d(18);
-                if (h > 23 || m > 59 || s > 59) return std::nullopt;
-                return LocalTime{midnight_us_ + (h * 3600 + m * 60 + s) * US_PER_SECOND};
+        if (ts.size() == 19 && have_date_ && std::memcmp(ts.data(), date_.data(), 10) == 0 &&
+            (ts[10] == 'T' || ts[10] == ' ')) {
+            // "HH:MM:SS" checked and split in one word: the colons become
+            // digits so that all eight bytes convert together.
+            std::uint64_t clock = load_word(ts.data() + 11);
+            if ((clock & (0xFFULL << 16 | 0xFFULL << 40)) ==
+                (std::uint64_t{':'} << 16 | std::uint64_t{':'} << 40)) {
+                clock ^= std::uint64_t{':' ^ '0'} << 16 | std::uint64_t{':' ^ '0'} << 40;
+                if (non_digits(clock) == 0) {
+                    const std::uint32_t hhmmss = eight_digit_value(clock);
+                    const unsigned h = hhmmss / 1000000, m = hhmmss / 1000 % 100, s = hhmmss % 100;
+                    if (h > 23 || m > 59 || s > 59) return std::nullopt;
+                    return LocalTime{midnight_us_ + (h * 3600 + m * 60 + s) * US_PER_SECOND};
+                }
             }
         }
         const auto parsed = parse_iso_local(ts);
@@ -251,6 +484,8 @@ private:
     std::vector<std::string_view> fields_;
     std::vector<std::string> owned_;
     bool have_header_ = false;
+    bool writer_layout_ = false;
+    const char* limit_ = nullptr;
     int ts_col_ = -1, pct_col_ = -1, plug_col_ = -1;
     bool have_date_ = false;
     std::array<char, 10> date_{};
@@ -258,30 +493,103 @@ private:
     std::size_t count_ = 0;
 };
 
-// Feeds whole lines of `data` to the parser; returns how many bytes were used.
-// At the end of the file the last line needs no line break.
-std::size_t feed(LogParser& parser, std::string_view data, bool at_end, bool& stopped) {
-    const bool ascii = all_ascii(data.data(), data.size());
+// Parses every line of `lines` (whole lines; at the end of the file the last
+// may lack its line break); false once the file cannot be read any further.
+bool parse_lines(LogParser& parser, std::string_view lines, const char* limit) {
+    parser.set_read_limit(limit);
+    const bool ascii = all_ascii(lines.data(), lines.size());
     std::size_t start = 0;
-    while (start < data.size()) {
-        const void* nl = std::memchr(data.data() + start, '\n', data.size() - start);
-        if (!nl && !at_end) break;
-        const std::size_t stop = nl ? static_cast<const char*>(nl) - data.data() : data.size();
-        if (!parser.line(data.substr(start, stop - start), ascii)) {
-            stopped = true;
-            return data.size();
-        }
+    while (start < lines.size()) {
+        const void* nl = std::memchr(lines.data() + start, '\n', lines.size() - start);
+        const std::size_t stop = nl ? static_cast<const char*>(nl) - lines.data() : lines.size();
+        if (!parser.line(lines.substr(start, stop - start), ascii)) return false;
         start = stop + 1;
     }
-    return std::min(start, data.size());
+    return true;
 }
+
+// Samples parsed ahead by the helper thread, waiting for their turn.
+struct RowBuffer final : SampleSink {
+    std::vector<LocalTime> times;
+    std::vector<double> percents;
+    std::vector<std::uint8_t> states;
+    void append_sample(LocalTime time, double percent, std::uint8_t state) override {
+        times.push_back(time);
+        percents.push_back(percent);
+        states.push_back(state);
+    }
+};
+
+// Loads a whole log block by block, keeping file order and the stop at the
+// first unreadable line. A block big enough is parsed in two halves at once,
+// on both cores: the helper thread parses the second half into a buffer while
+// this thread parses the first straight into the sink; the buffer follows
+// only when the first half read cleanly.
+class BlockLoader {
+public:
+    explicit BlockLoader(SampleSink& sink) : sink_(sink), parser_(sink) {}
+
+    // Consumes the whole lines of `data` (all of it at the end of the file) and
+    // returns how many bytes it used. `limit` is the end of readable memory.
+    std::size_t feed(std::string_view data, bool at_end, const char* limit) {
+        std::size_t used = 0;
+        if (!parser_.has_header()) {
+            const std::size_t nl = data.find('\n');
+            if (nl == std::string_view::npos && !at_end) return 0;
+            const std::size_t stop = nl == std::string_view::npos ? data.size() : nl;
+            if (!parse_lines(parser_, data.substr(0, stop), limit)) return stop_here(data);
+            used = std::min(stop + 1, data.size());
+        }
+        std::string_view lines = data.substr(used);
+        if (!at_end) {
+            const std::size_t last_nl = lines.rfind('\n');
+            if (last_nl == std::string_view::npos) return used;
+            lines = lines.substr(0, last_nl + 1);
+        }
+        if (lines.size() < PARALLEL_MIN) {
+            if (!parse_lines(parser_, lines, limit)) return stop_here(data);
+            return used + lines.size();
+        }
+        const std::size_t middle = lines.find('\n', lines.size() / 2);
+        const std::string_view first = lines.substr(0, middle + 1);
+        const std::string_view second = lines.substr(middle + 1);
+        RowBuffer ahead;
+        LogParser helper(ahead, parser_);
+        bool second_ok = true;
+        std::thread worker([&] { second_ok = parse_lines(helper, second, limit); });
+        const bool first_ok = parse_lines(parser_, first, limit);
+        worker.join();
+        if (!first_ok) return stop_here(data);
+        for (std::size_t i = 0; i < ahead.times.size(); ++i)
+            sink_.append_sample(ahead.times[i], ahead.percents[i], ahead.states[i]);
+        extra_ += ahead.times.size();
+        if (!second_ok) return stop_here(data);
+        return used + lines.size();
+    }
+
+    bool stopped() const { return stopped_; }
+    std::size_t count() const { return parser_.count() + extra_; }
+
+private:
+    static constexpr std::size_t PARALLEL_MIN = std::size_t{1} << 20;
+
+    std::size_t stop_here(std::string_view data) {
+        stopped_ = true;
+        return data.size();
+    }
+
+    SampleSink& sink_;
+    LogParser parser_;
+    std::size_t extra_ = 0;
+    bool stopped_ = false;
+};
 
 } // namespace
 
 std::string format_percent(double percent) {
     std::array<char, 400> buf;
-    const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), percent,
-                                         std::chars_format::fixed);
+    const auto [end, ec] =
+        std::to_chars(buf.data(), buf.data() + buf.size(), percent, std::chars_format::fixed);
     std::string text(buf.data(), ec == std::errc() ? end : buf.data());
     if (std::isfinite(percent) && text.find('.') == std::string::npos) text += ".0";
     return text;
@@ -315,9 +623,12 @@ LogWriter LogWriter::open_append(const std::filesystem::path& path) {
     std::ofstream out(path, std::ios::binary | std::ios::app);
     if (!out) throw LogError(file_error_message(errno ? errno : EACCES, path));
     LogWriter writer(std::move(out), path);
-    if (ec || size == 0) writer.write(LOG_HEADER);
-    else if (last == '\r') writer.write("\n");
-    else if (last != '\n') writer.write("\r\n");
+    if (ec || size == 0)
+        writer.write(LOG_HEADER);
+    else if (last == '\r')
+        writer.write("\n");
+    else if (last != '\n')
+        writer.write("\r\n");
     return writer;
 }
 
@@ -350,31 +661,30 @@ void LogWriter::close() {
 }
 
 std::size_t load_history_from_bytes(std::string_view bytes, SampleSink& sink) {
-    LogParser parser(sink);
-    bool stopped = false;
-    feed(parser, bytes, true, stopped);
-    return parser.count();
+    BlockLoader loader(sink);
+    loader.feed(bytes, true, bytes.data() + bytes.size());
+    return loader.count();
 }
 
 std::size_t load_history_from_csv(const std::filesystem::path& path, SampleSink& sink) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return 0;
-    LogParser parser(sink);
+    BlockLoader loader(sink);
     std::vector<char> buffer(READ_CHUNK);
     std::size_t held = 0;
-    bool stopped = false;
-    while (!stopped) {
+    while (!loader.stopped()) {
         if (held == buffer.size()) buffer.resize(buffer.size() * 2); // one huge line
         in.read(buffer.data() + held, static_cast<std::streamsize>(buffer.size() - held));
         const std::size_t got = static_cast<std::size_t>(in.gcount());
         const bool at_end = got == 0 || in.eof() || in.bad();
         held += got;
-        const std::size_t used = feed(parser, std::string_view(buffer.data(), held), at_end, stopped);
+        const std::size_t used =
+            loader.feed(std::string_view(buffer.data(), held), at_end, buffer.data() + held);
         std::memmove(buffer.data(), buffer.data() + used, held - used);
         held -= used;
         if (at_end) break;
     }
-    return parser.count();
+    return loader.count();
 }
 
 } // namespace cellora

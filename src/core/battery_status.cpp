@@ -46,8 +46,10 @@ const WmiInstance* partner(const std::vector<WmiInstance>& list, const WmiInstan
 struct Total {
     std::optional<std::int64_t> value = 0;
     void add(std::optional<std::int64_t> part) {
-        if (value && part) *value += *part;
-        else value.reset();
+        if (value && part)
+            *value += *part;
+        else
+            value.reset();
     }
 };
 
@@ -108,7 +110,8 @@ DetailedReading wmi_reading_from_instances(const std::vector<WmiInstance>& statu
         r.designed_capacity_mwh = designed.value;
         r.full_charged_capacity_mwh = full.value;
     }
-    if (r.remaining_capacity_mwh && r.full_charged_capacity_mwh && *r.full_charged_capacity_mwh != 0)
+    if (r.remaining_capacity_mwh && r.full_charged_capacity_mwh &&
+        *r.full_charged_capacity_mwh != 0)
         r.percent = static_cast<double>(*r.remaining_capacity_mwh) * 100.0 /
                     static_cast<double>(*r.full_charged_capacity_mwh);
     return r;

@@ -19,9 +19,9 @@ Mode choose_mode(std::span<const std::string_view> args) {
 }
 
 std::string reading_line(std::string_view timestamp, const PowerStatus& status) {
-    std::string line = fmt::format("{} | 电量: {:5.1f}% | 充电中: {} | 剩余秒数: {}", timestamp,
-                                   status.percent, status.power_plugged ? "True" : "False",
-                                   status.secsleft);
+    std::string line =
+        fmt::format("{} | 电量: {:5.1f}% | 充电中: {} | 剩余秒数: {}", timestamp, status.percent,
+                    status.power_plugged ? "True" : "False", status.secsleft);
     const auto rate = status.charge_rate_mw();
     if (status.power_plugged && rate && *rate != 0)
         line += fmt::format(" | 充电功率: {:.1f} W", static_cast<double>(*rate) / 1000.0);

@@ -14,15 +14,21 @@ constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
-constexpr bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+constexpr bool is_leap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 constexpr int days_in_month(int y, int m) {
     constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && is_leap(y) ? 29 : DAYS[m - 1];
 }
 
-inline int digit(char c) { return static_cast<unsigned char>(c) - '0'; }
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline int digit(char c) {
+    return static_cast<unsigned char>(c) - '0';
+}
+inline bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 inline bool two_digits(std::string_view s, std::size_t at, int& out) {
     if (!is_digit(s[at]) || !is_digit(s[at + 1])) return false;
@@ -95,10 +101,10 @@ std::string format_iso_seconds(LocalTime t) {
 std::optional<LocalTime> parse_iso_local(std::string_view s) {
     if (s.size() < 19) return std::nullopt;
     int y_hi, y_lo, mo, d, h, mi, sec;
-    if (!two_digits(s, 0, y_hi) || !two_digits(s, 2, y_lo) || s[4] != '-' || !two_digits(s, 5, mo) ||
-        s[7] != '-' || !two_digits(s, 8, d) || (s[10] != 'T' && s[10] != ' ') ||
-        !two_digits(s, 11, h) || s[13] != ':' || !two_digits(s, 14, mi) || s[16] != ':' ||
-        !two_digits(s, 17, sec))
+    if (!two_digits(s, 0, y_hi) || !two_digits(s, 2, y_lo) || s[4] != '-' ||
+        !two_digits(s, 5, mo) || s[7] != '-' || !two_digits(s, 8, d) ||
+        (s[10] != 'T' && s[10] != ' ') || !two_digits(s, 11, h) || s[13] != ':' ||
+        !two_digits(s, 14, mi) || s[16] != ':' || !two_digits(s, 17, sec))
         return std::nullopt;
     const int y = y_hi * 100 + y_lo;
     if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > days_in_month(y, mo) || h > 23 || mi > 59 ||

@@ -21,8 +21,8 @@ std::filesystem::path path_from_utf8(std::string_view text) {
 bool folder_is_writable(const std::filesystem::path& folder) {
     static std::atomic<unsigned> counter{0};
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    const auto probe = folder / (".cellora-write-test-" + std::to_string(stamp) + "-" +
-                                 std::to_string(counter++));
+    const auto probe =
+        folder / (".cellora-write-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
     bool ok;
     {
         std::ofstream out(probe, std::ios::binary | std::ios::trunc);

@@ -14,13 +14,18 @@ namespace {
 
 bool truth(const ordered_json& value) {
     switch (value.type()) {
-    case ordered_json::value_t::boolean: return value.get<bool>();
-    case ordered_json::value_t::null: return false;
+    case ordered_json::value_t::boolean:
+        return value.get<bool>();
+    case ordered_json::value_t::null:
+        return false;
     case ordered_json::value_t::number_integer:
     case ordered_json::value_t::number_unsigned:
-    case ordered_json::value_t::number_float: return value.get<double>() != 0.0;
-    case ordered_json::value_t::string: return !value.get_ref<const std::string&>().empty();
-    default: return !value.empty();
+    case ordered_json::value_t::number_float:
+        return value.get<double>() != 0.0;
+    case ordered_json::value_t::string:
+        return !value.get_ref<const std::string&>().empty();
+    default:
+        return !value.empty();
     }
 }
 
@@ -46,7 +51,9 @@ std::string Settings::text(std::string_view key) const {
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
-void Settings::set(std::string_view key, ordered_json value) { data_[std::string(key)] = std::move(value); }
+void Settings::set(std::string_view key, ordered_json value) {
+    data_[std::string(key)] = std::move(value);
+}
 
 void Settings::merge(const ordered_json& object) {
     for (const auto& [key, value] : object.items()) data_[key] = value;

@@ -56,7 +56,8 @@ TEST(Autostart, AFailedChangePrintsOneLineAndChangesNothing) {
     std::ostringstream out;
     set_startup(store, "/x/cellora", true, true, out);
     set_startup(store, "/x/cellora", false, false, out);
-    EXPECT_EQ(out.str(), "Startup setting error: access denied\nStartup setting error: access denied\n");
+    EXPECT_EQ(out.str(),
+              "Startup setting error: access denied\nStartup setting error: access denied\n");
     EXPECT_EQ(store.value, "\"old\"");
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "temp_dir.h"
@@ -28,7 +29,9 @@ struct CollectingSink : SampleSink {
     }
 };
 
-std::filesystem::path fixture(const char* name) { return std::filesystem::path(CELLORA_TEST_DATA) / name; }
+std::filesystem::path fixture(const char* name) {
+    return std::filesystem::path(CELLORA_TEST_DATA) / name;
+}
 
 TEST(LogFormat, PercentIsTheShortestRoundTripTextWithADecimalPoint) {
     const std::pair<double, const char*> cases[] = {
@@ -52,7 +55,9 @@ TEST(LogFormat, RowsMatchTheGoldenFile) {
     EXPECT_EQ(rows, read_bytes(fixture("log_rows_golden.csv")));
 }
 
-PowerStatus reading(double percent) { return PowerStatus{percent, 120, false, std::nullopt}; }
+PowerStatus reading(double percent) {
+    return PowerStatus{percent, 120, false, std::nullopt};
+}
 
 TEST(LogWriter, NewOrEmptyFilesGetTheHeaderOthersDoNot) {
     TempDir dir;
@@ -89,7 +94,8 @@ TEST(LogWriter, CreateFreshDiscardsTheOldContent) {
     auto writer = LogWriter::create_fresh(dir / "log.csv");
     EXPECT_EQ(read_bytes(dir / "log.csv"), LOG_HEADER);
     writer.append_row(from_civil({2024, 5, 1, 0, 0, 1}), reading(1.0));
-    EXPECT_EQ(read_bytes(dir / "log.csv"), std::string(LOG_HEADER) + "2024-05-01T00:00:01,1.0,120,0\r\n");
+    EXPECT_EQ(read_bytes(dir / "log.csv"),
+              std::string(LOG_HEADER) + "2024-05-01T00:00:01,1.0,120,0\r\n");
 }
 
 TEST(LogWriter, AnUnopenableFileIsAnErrorWithTheSystemsReason) {
@@ -107,8 +113,7 @@ TEST(LogLoader, ReadsColumnsByNameAndSkipsBadLinesOneByOne) {
     CollectingSink sink;
     EXPECT_EQ(load_history_from_csv(fixture("log_mixed.csv"), sink), 8u);
     const std::vector<Sample> expected = {
-        {{2024, 5, 1, 14, 3, 27, 0}, 85.5, 1},
-        {{2024, 5, 1, 14, 3, 28, 250000}, 84.0, 0},
+        {{2024, 5, 1, 14, 3, 27, 0}, 85.5, 1}, {{2024, 5, 1, 14, 3, 28, 250000}, 84.0, 0},
         {{2024, 5, 1, 14, 3, 32, 0}, 81.0, 1}, // empty plug field: on battery
         {{2024, 5, 1, 14, 3, 33, 0}, 80.0, 1}, // "1.0" is no whole number
         {{2024, 5, 1, 14, 3, 34, 0}, 79.0, 0}, // any non-zero number is plugged
@@ -138,21 +143,65 @@ TEST(LogLoader, EdgeFiles) {
         {"empty file", "", 0},
         {"header only", h, 0},
         {"no header: the first row names the columns", row + row, 0},
-        {"LF line ends and no final line end", "timestamp,percent\n2024-05-01T14:03:27,1\n2024-05-01T14:03:28,2", 2},
-        {"lone CR line ends", "timestamp,percent\r2024-05-01T14:03:27,1\r2024-05-01T14:03:28,2\r", 2},
+        {"LF line ends and no final line end",
+         "timestamp,percent\n2024-05-01T14:03:27,1\n2024-05-01T14:03:28,2", 2},
+        {"lone CR line ends", "timestamp,percent\r2024-05-01T14:03:27,1\r2024-05-01T14:03:28,2\r",
+         2},
         {"byte-order mark before the header", "\xEF\xBB\xBF" + h + row, 1},
-        {"a later column of the same name wins", "timestamp,percent,percent\r\n2024-05-01T14:03:27,x,7\r\n", 1},
+        {"a later column of the same name wins",
+         "timestamp,percent,percent\r\n2024-05-01T14:03:27,x,7\r\n", 1},
         {"non-ASCII UTF-8 is fine", h + row + "2024-05-01T14:03:28,51.0,1,电\r\n" + row, 3},
-        {"invalid UTF-8 ends the load there", h + row + row + "2024-05-01T14:03:29,\xff,1,0\r\n" + row, 2},
+        {"invalid UTF-8 ends the load there",
+         h + row + row + "2024-05-01T14:03:29,\xff,1,0\r\n" + row, 2},
         {"a truncated UTF-8 sequence too", h + row + "x\xe7\x94\r\n" + row, 1},
-        {"an unterminated quote ends the load", h + row + "\"2024-05-01T14:03:29,1,1,0\r\n" + row, 1},
-        {"a field past the reader's limit ends the load", h + row + std::string(200000, '9') + "\r\n" + row, 1},
+        {"an unterminated quote ends the load", h + row + "\"2024-05-01T14:03:29,1,1,0\r\n" + row,
+         1},
+        {"a field past the reader's limit ends the load",
+         h + row + std::string(200000, '9') + "\r\n" + row, 1},
     };
     for (const Case& c : cases) {
         CollectingSink sink;
         EXPECT_EQ(load_history_from_bytes(c.bytes, sink), c.count) << c.name;
         EXPECT_EQ(sink.samples.size(), c.count) << c.name;
     }
+}
+
+TEST(LogLoader, PercentsReadBackBitForBit) {
+    // Shortest round-trip texts of many doubles, from whole numbers to tiny
+    // fractions and 17-digit values near 100, through the fast reader.
+    std::mt19937_64 random(42);
+    std::uniform_real_distribution<double> spread(0.0, 110.0);
+    std::vector<double> values = {0.0,
+                                  100.0,
+                                  99.99999999999999,
+                                  1e-7,
+                                  9007199254740993e-14,
+                                  0.30000000000000004,
+                                  5e-324,
+                                  1.7976931348623157e308};
+    for (int i = 0; i < 120'000; ++i) {
+        const double v = spread(random);
+        values.push_back(i % 3 == 0 ? std::round(v * 100) / 100 : v / (1 + i % 7 * 1000.0));
+    }
+    std::string bytes(LOG_HEADER);
+    const LocalTime t = from_civil({2025, 1, 1});
+    for (double v : values) bytes += format_log_row(t, v, 1, false);
+    ASSERT_GT(bytes.size(), std::size_t{1} << 20); // big enough to be read in two halves
+    CollectingSink sink;
+    ASSERT_EQ(load_history_from_bytes(bytes, sink), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(sink.samples[i].percent, values[i]) << format_percent(values[i]);
+}
+
+TEST(LogLoader, AnUnreadableLineInTheSecondHalfKeepsEverythingBeforeIt) {
+    std::string bytes(LOG_HEADER);
+    const std::string row = "2024-05-01T14:03:27,50.5,1,0\r\n";
+    for (int i = 0; i < 60'000; ++i) bytes += row;
+    bytes += "2024-05-01T14:03:27,\xc3\x28,1,0\r\n";
+    for (int i = 0; i < 10; ++i) bytes += row;
+    CollectingSink sink;
+    EXPECT_EQ(load_history_from_bytes(bytes, sink), 60'000u);
+    EXPECT_EQ(sink.samples.size(), 60'000u);
 }
 
 TEST(LogLoader, MissingFileLoadsNothing) {

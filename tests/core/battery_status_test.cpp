@@ -63,9 +63,12 @@ TEST(MergeBatteryStatus, CopiesTheSevenDetailedKeysWithTheirNulls) {
 
 WmiInstance battery(const char* name, std::int64_t remaining, std::int64_t charge,
                     std::int64_t discharge, std::int64_t voltage, bool online, bool charging) {
-    return {{"InstanceName", std::string(name)}, {"RemainingCapacity", remaining},
-            {"ChargeRate", charge},             {"DischargeRate", discharge},
-            {"Voltage", voltage},               {"PowerOnline", online},
+    return {{"InstanceName", std::string(name)},
+            {"RemainingCapacity", remaining},
+            {"ChargeRate", charge},
+            {"DischargeRate", discharge},
+            {"Voltage", voltage},
+            {"PowerOnline", online},
             {"Charging", charging}};
 }
 

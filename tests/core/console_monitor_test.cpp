@@ -34,8 +34,7 @@ TEST(ReadingLine, FieldsAndTheChargingPowerPart) {
     DetailedStatus full;
     full.charge_rate_mw = 0;
     const std::pair<PowerStatus, const char*> cases[] = {
-        {{100.0, -1, true, std::nullopt},
-         "T | 电量: 100.0% | 充电中: True | 剩余秒数: -1"},
+        {{100.0, -1, true, std::nullopt}, "T | 电量: 100.0% | 充电中: True | 剩余秒数: -1"},
         {{85.71428571428571, 9840, false, charging},
          "T | 电量:  85.7% | 充电中: False | 剩余秒数: 9840"},
         {{5.0, 0, true, charging},
@@ -44,7 +43,6 @@ TEST(ReadingLine, FieldsAndTheChargingPowerPart) {
     };
     for (const auto& [status, line] : cases) EXPECT_EQ(reading_line("T", status), line);
 }
-
 
 class ListSystem : public platform::SystemBatteryQuery {
 public:
@@ -76,17 +74,18 @@ struct MonitorRun {
 };
 
 MonitorRun run_monitor(std::deque<std::optional<platform::SystemBatteryInfo>> readings,
-                const std::filesystem::path& log, int stop_after_pauses) {
+                       const std::filesystem::path& log, int stop_after_pauses) {
     BatteryReader reader(std::make_unique<ListSystem>(std::move(readings)), nullptr);
     StepClock clock;
     std::ostringstream out;
     MonitorRun run;
-    monitor_battery(reader, clock, out,
-                    [&](std::chrono::milliseconds d) {
-                        run.pauses.push_back(d);
-                        return static_cast<int>(run.pauses.size()) >= stop_after_pauses;
-                    },
-                    10, log);
+    monitor_battery(
+        reader, clock, out,
+        [&](std::chrono::milliseconds d) {
+            run.pauses.push_back(d);
+            return static_cast<int>(run.pauses.size()) >= stop_after_pauses;
+        },
+        10, log);
     run.output = out.str();
     return run;
 }
@@ -95,13 +94,14 @@ TEST(MonitorBattery, LogsEachReadingAndStopsCleanlyOnCtrlC) {
     TempDir dir;
     const auto log = dir / "battery_log.csv";
     const MonitorRun run = run_monitor({platform::SystemBatteryInfo{85.0, 9840, false},
-                                 platform::SystemBatteryInfo{84.5, 9700, true}},
-                                log, 2);
-    EXPECT_EQ(run.output, "开始监控电池，间隔 10 秒，日志文件: " + log.string() +
-                              "\n按 Ctrl+C 停止。\n"
-                              "2024-05-01T14:03:27 | 电量:  85.0% | 充电中: False | 剩余秒数: 9840\n"
-                              "2024-05-01T14:03:38 | 电量:  84.5% | 充电中: True | 剩余秒数: 9700\n"
-                              "\n监控已停止。\n");
+                                        platform::SystemBatteryInfo{84.5, 9700, true}},
+                                       log, 2);
+    EXPECT_EQ(run.output,
+              "开始监控电池，间隔 10 秒，日志文件: " + log.string() +
+                  "\n按 Ctrl+C 停止。\n"
+                  "2024-05-01T14:03:27 | 电量:  85.0% | 充电中: False | 剩余秒数: 9840\n"
+                  "2024-05-01T14:03:38 | 电量:  84.5% | 充电中: True | 剩余秒数: 9700\n"
+                  "\n监控已停止。\n");
     EXPECT_EQ(read_bytes(log), "timestamp,percent,secsleft,power_plugged\r\n"
                                "2024-05-01T14:03:27,85.0,9840,0\r\n"
                                "2024-05-01T14:03:38,84.5,9700,1\r\n");
@@ -112,7 +112,8 @@ TEST(MonitorBattery, AFailedReadingEndsTheMonitorAfterWhatWasWritten) {
     TempDir dir;
     const auto log = dir / "battery_log.csv";
     write_bytes(log, "2024-01-01T00:00:00,1.0,1,1\r\n"); // no header, not empty: none added
-    const MonitorRun run = run_monitor({platform::SystemBatteryInfo{50.0, 1, false}, std::nullopt}, log, 99);
+    const MonitorRun run =
+        run_monitor({platform::SystemBatteryInfo{50.0, 1, false}, std::nullopt}, log, 99);
     EXPECT_EQ(run.output.substr(run.output.rfind("\n2024")),
               "\n2024-05-01T14:03:27 | 电量:  50.0% | 充电中: False | 剩余秒数: 1\n"
               "发生错误: 无法获取电池信息，可能是台式机或系统不支持。\n");
@@ -122,7 +123,7 @@ TEST(MonitorBattery, AFailedReadingEndsTheMonitorAfterWhatWasWritten) {
 TEST(MonitorBattery, AnUnopenableLogIsTheOnlyLine) {
     TempDir dir;
     const MonitorRun run = run_monitor({platform::SystemBatteryInfo{50.0, 1, false}},
-                                dir / "no-such-folder" / "battery_log.csv", 1);
+                                       dir / "no-such-folder" / "battery_log.csv", 1);
     EXPECT_EQ(run.output.rfind("发生错误: [Errno ", 0), 0u) << run.output;
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1);
 }

@@ -35,9 +35,12 @@ struct Child {
         char buf[4096];
         while (std::chrono::steady_clock::now() < end) {
             const ssize_t n = ::read(out_fd, buf, sizeof buf);
-            if (n > 0) output.append(buf, static_cast<std::size_t>(n));
-            else if (n == 0) return;
-            else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (n > 0)
+                output.append(buf, static_cast<std::size_t>(n));
+            else if (n == 0)
+                return;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
 
@@ -84,14 +87,16 @@ Child start(const std::filesystem::path& exe, std::vector<std::string> args,
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     Child child;
-    EXPECT_EQ(posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    EXPECT_EQ(posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()),
+              0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     child.out_fd = fds[0];
     return child;
 }
 
-void write_supply(const std::filesystem::path& dir, const std::vector<std::pair<std::string, std::string>>& files) {
+void write_supply(const std::filesystem::path& dir,
+                  const std::vector<std::pair<std::string, std::string>>& files) {
     std::filesystem::create_directories(dir);
     for (const auto& [name, value] : files) write_bytes(dir / name, value + "\n");
 }
@@ -108,10 +113,15 @@ protected:
 };
 
 TEST_F(ConsoleProcess, LogsBesideTheExecutableAndStopsOnCtrlC) {
-    write_supply(tmp / "ps" / "BAT0", {{"type", "Battery"}, {"present", "1"}, {"status", "Discharging"},
-                                       {"capacity", "86"}, {"energy_now", "30000000"},
-                                       {"energy_full", "35000000"}, {"energy_full_design", "40000000"},
-                                       {"power_now", "7500000"}, {"voltage_now", "11800000"}});
+    write_supply(tmp / "ps" / "BAT0", {{"type", "Battery"},
+                                       {"present", "1"},
+                                       {"status", "Discharging"},
+                                       {"capacity", "86"},
+                                       {"energy_now", "30000000"},
+                                       {"energy_full", "35000000"},
+                                       {"energy_full_design", "40000000"},
+                                       {"power_now", "7500000"},
+                                       {"voltage_now", "11800000"}});
     write_supply(tmp / "ps" / "AC", {{"type", "Mains"}, {"online", "0"}});
     Child child = start(exe, {"--minimized", "--cli"}, tmp / "elsewhere",
                         {"CELLORA_POWER_SUPPLY=" + (tmp / "ps").string()});
@@ -124,7 +134,8 @@ TEST_F(ConsoleProcess, LogsBesideTheExecutableAndStopsOnCtrlC) {
     EXPECT_EQ(child.wait_exit(), 0);
     const std::regex expected(
         "开始监控电池，间隔 10 秒，日志文件: battery_log\\.csv\n按 Ctrl\\+C 停止。\n"
-        "(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d) \\| 电量:  85\\.7% \\| 充电中: False \\| 剩余秒数: 14400\n"
+        "(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d) \\| 电量:  85\\.7% \\| 充电中: False \\| "
+        "剩余秒数: 14400\n"
         "\n监控已停止。\n");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(child.output, m, expected)) << child.output;
@@ -135,15 +146,18 @@ TEST_F(ConsoleProcess, LogsBesideTheExecutableAndStopsOnCtrlC) {
 
 TEST_F(ConsoleProcess, WithoutABatteryTheErrorEndsTheRunAndTheLogHoldsTheHeader) {
     write_supply(tmp / "ps" / "AC", {{"type", "Mains"}, {"online", "1"}});
-    Child child = start(exe, {"--cli"}, tmp / "elsewhere", {"CELLORA_POWER_SUPPLY=" + (tmp / "ps").string()});
+    Child child =
+        start(exe, {"--cli"}, tmp / "elsewhere", {"CELLORA_POWER_SUPPLY=" + (tmp / "ps").string()});
     EXPECT_EQ(child.wait_exit(), 0);
-    EXPECT_EQ(child.output, "开始监控电池，间隔 10 秒，日志文件: battery_log.csv\n按 Ctrl+C 停止。\n"
-                            "发生错误: 无法获取电池信息，可能是台式机或系统不支持。\n");
+    EXPECT_EQ(child.output,
+              "开始监控电池，间隔 10 秒，日志文件: battery_log.csv\n按 Ctrl+C 停止。\n"
+              "发生错误: 无法获取电池信息，可能是台式机或系统不支持。\n");
     EXPECT_EQ(read_bytes(tmp / "app" / "battery_log.csv"), LOG_HEADER);
 }
 
 TEST_F(ConsoleProcess, SigtermStopsLikeCtrlC) {
-    Child child = start(exe, {"--cli"}, tmp / "elsewhere", {"CELLORA_BATTERY=sim", "CELLORA_SIM_SEED=3"});
+    Child child =
+        start(exe, {"--cli"}, tmp / "elsewhere", {"CELLORA_BATTERY=sim", "CELLORA_SIM_SEED=3"});
     for (int i = 0; i < 100 && child.output.find("剩余秒数") == std::string::npos; ++i)
         child.read_available(std::chrono::milliseconds(50));
     ::kill(child.pid, SIGTERM);

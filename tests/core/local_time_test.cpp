@@ -7,16 +7,17 @@ namespace {
 
 TEST(LocalTime, CivilRoundTripAcrossCalendarEdges) {
     const CivilTime cases[] = {
-        {1970, 1, 1, 0, 0, 0, 0},          {1969, 12, 31, 23, 59, 59, 999999},
-        {2000, 2, 29, 12, 0, 0, 500000},   {2024, 5, 1, 14, 3, 27, 900000},
-        {2100, 3, 1, 0, 0, 1, 0},          {9999, 12, 31, 23, 59, 59, 0},
+        {1970, 1, 1, 0, 0, 0, 0},        {1969, 12, 31, 23, 59, 59, 999999},
+        {2000, 2, 29, 12, 0, 0, 500000}, {2024, 5, 1, 14, 3, 27, 900000},
+        {2100, 3, 1, 0, 0, 1, 0},        {9999, 12, 31, 23, 59, 59, 0},
     };
     for (const CivilTime& c : cases) EXPECT_EQ(to_civil(from_civil(c)), c) << c.year;
     EXPECT_EQ(from_civil({1970, 1, 2}).us, 86'400 * US_PER_SECOND);
 }
 
 TEST(LocalTime, FormatCutsTheFractionInsteadOfRounding) {
-    EXPECT_EQ(format_iso_seconds(from_civil({2024, 5, 1, 14, 3, 27, 999999})), "2024-05-01T14:03:27");
+    EXPECT_EQ(format_iso_seconds(from_civil({2024, 5, 1, 14, 3, 27, 999999})),
+              "2024-05-01T14:03:27");
     EXPECT_EQ(format_iso_seconds(from_civil({905, 1, 9, 3, 4, 5, 0})), "0905-01-09T03:04:05");
 }
 

@@ -25,8 +25,9 @@ TEST(Settings, FileValuesOverlayTheDefaultsAndExtraKeysSurviveEverySave) {
     // and one after, and non-ASCII text.
     TempDir dir;
     const auto path = dir / "config.json";
-    write_bytes(path, R"({"zz_later": [1, 2.5], "close_to_tray": false, "tray_icon_style": "white",)"
-                      R"( "note": "电池"})");
+    write_bytes(path,
+                R"({"zz_later": [1, 2.5], "close_to_tray": false, "tray_icon_style": "white",)"
+                R"( "note": "电池"})");
     Settings s = load_settings(path);
     EXPECT_FALSE(s.close_to_tray());
     EXPECT_EQ(s.tray_icon_style(), "white");
@@ -34,7 +35,8 @@ TEST(Settings, FileValuesOverlayTheDefaultsAndExtraKeysSurviveEverySave) {
     s.set("first_run", false);
     save_settings(s, path);
     save_settings(load_settings(path), path);
-    EXPECT_EQ(read_bytes(path), read_bytes(std::filesystem::path(CELLORA_TEST_DATA) / "config_golden.json"));
+    EXPECT_EQ(read_bytes(path),
+              read_bytes(std::filesystem::path(CELLORA_TEST_DATA) / "config_golden.json"));
     EXPECT_FALSE(std::filesystem::exists(dir / "config.json.tmp"));
 }
 

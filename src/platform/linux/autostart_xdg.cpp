@@ -17,9 +17,13 @@ namespace {
 
 std::filesystem::path autostart_file() {
     std::filesystem::path config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') config = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home) config = std::filesystem::path(home) / ".config";
-    else throw std::runtime_error("no configuration folder: neither XDG_CONFIG_HOME nor HOME is set");
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        config = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        config = std::filesystem::path(home) / ".config";
+    else
+        throw std::runtime_error(
+            "no configuration folder: neither XDG_CONFIG_HOME nor HOME is set");
     return config / "autostart" / "cellora.desktop";
 }
 
@@ -41,7 +45,8 @@ std::string exec_value(const std::string& command) {
     std::string quoted = "\"";
     for (char c : rest) {
         if (c == '\n' || c == '\r')
-            throw std::runtime_error("the program's path holds a line break and cannot be started from an autostart entry");
+            throw std::runtime_error("the program's path holds a line break and cannot be started "
+                                     "from an autostart entry");
         if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
         quoted += c;
     }
@@ -55,7 +60,8 @@ std::string exec_value(const std::string& command) {
 }
 
 std::string describe(const std::filesystem::path& path, const std::error_code& ec) {
-    return "[Errno " + std::to_string(ec.value()) + "] " + ec.message() + ": '" + path.string() + "'";
+    return "[Errno " + std::to_string(ec.value()) + "] " + ec.message() + ": '" + path.string() +
+           "'";
 }
 
 class XdgAutostartStore final : public AutostartStore {
@@ -74,13 +80,16 @@ public:
         if (ec) throw std::runtime_error(describe(path.parent_path(), ec));
         const std::string entry = "[Desktop Entry]\nType=Application\nName=Cellora\n"
                                   "Comment=Battery monitor\nExec=" +
-                                  exec_value(command) + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+                                  exec_value(command) +
+                                  "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
         const auto temp = path.parent_path() / ".cellora.desktop.tmp";
         {
             std::ofstream out(temp, std::ios::binary | std::ios::trunc);
             out << entry;
             out.flush();
-            if (!out) throw std::runtime_error(describe(temp, std::error_code(errno, std::generic_category())));
+            if (!out)
+                throw std::runtime_error(
+                    describe(temp, std::error_code(errno, std::generic_category())));
         }
         std::filesystem::rename(temp, path, ec);
         if (ec) {

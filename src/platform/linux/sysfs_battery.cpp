@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -42,6 +43,7 @@ std::optional<std::string> read_attribute(const fs::path& file) {
     while (text.size() < 65536) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
+            if (errno == EINTR) continue;
             failed = true;
             break;
         }
@@ -77,10 +79,6 @@ public:
         const auto t = text(name);
         return t ? parse_integer(*t) : std::nullopt;
     }
-    bool has(const char* name) const {
-        std::error_code ec;
-        return fs::exists(dir_ / name, ec);
-    }
     // A device's own battery or charger (mouse, headset, phone over USB) says
     // scope Device; only the rest powers the machine.
     bool powers_system() const {
@@ -93,10 +91,12 @@ public:
         const auto present = integer("present");
         return !(present && *present == 0);
     }
+    // A USB supply may be a charger (USB-C PD) or a bare data port; only
+    // its `online` tells, and mains_online() asks only supplies that have one.
     bool is_mains() const {
         const auto type = text("type");
         if (!type || !powers_system()) return false;
-        return *type == "Mains" || (*type == "USB" && has("online"));
+        return *type == "Mains" || *type == "USB";
     }
 
 private:
@@ -203,14 +203,16 @@ BatteryPart read_battery(const Supply& battery) {
 struct Total {
     std::optional<std::int64_t> value = 0;
     void add(std::optional<std::int64_t> part) {
-        if (value && part) *value += *part;
-        else value.reset();
+        if (value && part)
+            *value += *part;
+        else
+            value.reset();
     }
 };
 
 std::optional<bool> mains_online(const std::vector<Supply>& mains,
                                  const std::vector<BatteryPart>& batteries) {
-    bool told = false;
+    bool told = false; // some supply answered `online`
     for (const Supply& supply : mains) {
         if (const auto online = supply.integer("online")) {
             if (*online != 0) return true;
@@ -245,8 +247,10 @@ std::optional<PowerSupplyScan> scan_power_supply(const fs::path& root) {
     std::vector<Supply> mains;
     for (const fs::path& dir : dirs) {
         Supply supply(dir);
-        if (supply.is_system_battery()) batteries.push_back(read_battery(supply));
-        else if (supply.is_mains()) mains.push_back(supply);
+        if (supply.is_system_battery())
+            batteries.push_back(read_battery(supply));
+        else if (supply.is_mains())
+            mains.push_back(supply);
     }
     if (batteries.empty()) return std::nullopt;
 
@@ -276,19 +280,23 @@ std::optional<PowerSupplyScan> scan_power_supply(const fs::path& root) {
         d.charge_rate_mw = charge_rate.value;
         d.discharge_rate_mw = discharge_rate.value;
     }
-    if (d.remaining_capacity_mwh && d.full_charged_capacity_mwh && *d.full_charged_capacity_mwh != 0)
+    if (d.remaining_capacity_mwh && d.full_charged_capacity_mwh &&
+        *d.full_charged_capacity_mwh != 0)
         d.percent = static_cast<double>(*d.remaining_capacity_mwh) * 100.0 /
                     static_cast<double>(*d.full_charged_capacity_mwh);
     d.power_online = mains_online(mains, batteries);
 
     SystemBatteryInfo& s = scan.system;
-    if (first.capacity_percent) s.percent = static_cast<double>(*first.capacity_percent);
-    else if (d.percent) s.percent = *d.percent;
-    else s.percent = 0.0;
+    if (first.capacity_percent)
+        s.percent = static_cast<double>(*first.capacity_percent);
+    else if (d.percent)
+        s.percent = *d.percent;
+    else
+        s.percent = 0.0;
     if (first.time_to_empty_s && *first.time_to_empty_s > 0) {
         s.secsleft = *first.time_to_empty_s;
     } else if (d.charging == false && d.discharge_rate_mw &&
-               *d.discharge_rate_mw > 0 && d.remaining_capacity_mwh) {
+               *d.discharge_rate_mw > MIN_RATE_FOR_ESTIMATE_MW && d.remaining_capacity_mwh) {
         s.secsleft = std::llround(3600.0 * static_cast<double>(*d.remaining_capacity_mwh) /
                                   static_cast<double>(*d.discharge_rate_mw));
     } else {
@@ -331,6 +339,8 @@ std::unique_ptr<DetailedBatterySource> create_native_detailed_source() {
     return std::make_unique<SysfsDetailedSource>(power_supply_dir());
 }
 
-std::unique_ptr<WmiConnector> create_wmi_connector() { return nullptr; }
+std::unique_ptr<WmiConnector> create_wmi_connector() {
+    return nullptr;
+}
 
 } // namespace cellora::platform

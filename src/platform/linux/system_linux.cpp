@@ -20,8 +20,12 @@ CivilNow local_civil_now() {
     clock_gettime(CLOCK_REALTIME, &ts);
     tm local{};
     localtime_r(&ts.tv_sec, &local);
-    return CivilNow{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                    local.tm_hour,        local.tm_min,     local.tm_sec,
+    return CivilNow{local.tm_year + 1900,
+                    local.tm_mon + 1,
+                    local.tm_mday,
+                    local.tm_hour,
+                    local.tm_min,
+                    local.tm_sec,
                     static_cast<int>(ts.tv_nsec / 1000)};
 }
 
@@ -73,7 +77,7 @@ void ensure_pipe() {
 
 void install_handlers() {
     ensure_pipe();
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
@@ -98,9 +102,13 @@ bool wait_for(std::chrono::milliseconds timeout) {
     return true;
 }
 
-bool requested() { return g_requested.load(); }
+bool requested() {
+    return g_requested.load();
+}
 
-void request() { on_signal(0); }
+void request() {
+    on_signal(0);
+}
 
 } // namespace stop_request
 

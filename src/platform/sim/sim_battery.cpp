@@ -15,10 +15,11 @@
 // reports. The analysis judges high drain from how far the percent falls in
 // 300 real seconds, so a sped-up battery would turn every ordinary load into
 // high drain and break the rates-versus-slope consistency the forecast relies
-// on. What is compressed is the story: the laptop is unplugged for only 20–45
-// minutes at a time and plugged in long before it runs low, so a whole cycle
-// (discharge, charge, full, unplug) takes roughly 40–70 minutes and a demo of
-// a few minutes already shows the percent and the power moving.
+// on. What is compressed is the story: the laptop is unplugged for only 15–35
+// minutes at a time (with one burst of high drain every 25–60 minutes on
+// battery) and plugged in long before it runs low, so a whole cycle
+// (discharge, charge, full, unplug) takes about 45–60 minutes and a demo of a
+// few minutes already shows the percent and the power moving.
 //
 // The model is a pure function of (seed, whole elapsed seconds): the state is
 // advanced second by second from 0 with its own PRNG, whose arithmetic is
@@ -258,7 +259,7 @@ public:
         const double elapsed = elapsed_seconds_();
         // A clock that answers nonsense (NaN, negative) reads as the start.
         if (!(elapsed > 0.0)) return 0;
-        return static_cast<std::int64_t>(std::floor(elapsed));
+        return static_cast<std::int64_t>(std::floor(std::min(elapsed, 1e18)));
     }
 
 private:

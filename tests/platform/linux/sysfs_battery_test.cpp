@@ -21,8 +21,10 @@ namespace cellora::platform {
 void PrintTo(const DetailedReading& r, std::ostream* os) {
     const auto show = [os](const char* name, const auto& v) {
         *os << name << '=';
-        if (v) *os << *v;
-        else *os << "null";
+        if (v)
+            *os << *v;
+        else
+            *os << "null";
         *os << ' ';
     };
     show("percent", r.percent);
@@ -318,9 +320,11 @@ TEST(SysfsBattery, AnswersNothingWithoutASystemBattery) {
     const std::vector<std::pair<const char*, std::vector<FakeSupply>>> cases = {
         {"empty folder", {}},
         {"mains only", {ac("1")}},
-        {"only a mouse", {{"hidpp_battery_0", energy_battery("Discharging", {{"scope", "Device"}})}}},
+        {"only a mouse",
+         {{"hidpp_battery_0", energy_battery("Discharging", {{"scope", "Device"}})}}},
         {"an empty slot", {{"BAT0", energy_battery("Discharging", {{"present", "0"}})}, ac("1")}},
-        {"a type that cannot be read", {{"BAT0", energy_battery("Discharging", {{"type", READ_ERROR}})}}},
+        {"a type that cannot be read",
+         {{"BAT0", energy_battery("Discharging", {{"type", READ_ERROR}})}}},
     };
     for (const auto& [what, supplies] : cases) {
         SCOPED_TRACE(what);
@@ -367,12 +371,16 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;

@@ -52,7 +52,9 @@ bool same(const Sample& a, const Sample& b) {
            a.system.power_plugged == b.system.power_plugged;
 }
 
-Sample sample_at(SimOnTestClock& sim, double t) { return {sim.system_at(t), sim.detailed_at(t)}; }
+Sample sample_at(SimOnTestClock& sim, double t) {
+    return {sim.system_at(t), sim.detailed_at(t)};
+}
 
 // One reading per simulated second, from 0 to `seconds`.
 std::vector<Sample> run(std::uint64_t seed, int seconds) {
@@ -73,8 +75,8 @@ State state_of(const DetailedReading& r) {
 constexpr int HOUR = 3600;
 
 TEST(SimBattery, IsAPureFunctionOfSeedAndWholeSeconds) {
-    const std::vector<double> times = {0,    1,     59.9,   60,     600,    601,    1799.5, 3600,
-                                       5000, 7777,  7777.5, 9000.2, 10799, 10800,  42};
+    const std::vector<double> times = {0,    1,    59.9,   60,     600,   601,   1799.5, 3600,
+                                       5000, 7777, 7777.5, 9000.2, 10799, 10800, 42};
     SimOnTestClock forward(42);
     std::vector<Sample> expected;
     for (double t : times) expected.push_back(sample_at(forward, std::floor(t)));
@@ -170,7 +172,8 @@ TEST(SimBattery, ReadingsAreThoseOfABelievableLaptop) {
             // Within one state the charge moves by exactly the power reported,
             // so rates and percent slope tell the same story.
             if (previous == state && state != State::Full) {
-                const double moved = remaining - static_cast<double>(*before.remaining_capacity_mwh);
+                const double moved =
+                    remaining - static_cast<double>(*before.remaining_capacity_mwh);
                 const double power =
                     static_cast<double>(*d.charge_rate_mw - *d.discharge_rate_mw) / 3600.0;
                 if (!(state == State::Charging && *d.percent == 100.0)) {
