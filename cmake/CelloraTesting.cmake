@@ -6,8 +6,18 @@ if(CMAKE_CROSSCOMPILING)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  add_library(GTest::gtest_main ALIAS gtest_main)
-  add_library(GTest::gmock ALIAS gmock)
+  # googletest 1.11 and later name their targets GTest::... themselves.
+  if(NOT TARGET GTest::gtest_main)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  endif()
+  if(NOT TARGET GTest::gmock)
+    add_library(GTest::gmock ALIAS gmock)
+  endif()
+  # Every test program shares one wine prefix in the build folder: made once
+  # (scripts/wine-run does it on first use), then reused by every run.
+  set(CELLORA_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  # A wine program that waits on a dialog nobody sees must fail, not hang.
+  set(CELLORA_WINE_TEST_TIMEOUT 300)
 else()
   find_package(GTest REQUIRED)
 endif()
@@ -19,13 +29,17 @@ function(cellora_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   cellora_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${T_NAME} PRIVATE
     CELLORA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   if(CMAKE_CROSSCOMPILING)
     # Discovery would run the binary at build time; one CTest entry per binary
     # is enough under wine.
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABEL};windows")
+    set_tests_properties(${T_NAME} PROPERTIES
+      LABELS "${T_LABEL};windows"
+      ENVIRONMENT "CELLORA_WINEPREFIX=${CELLORA_WINEPREFIX}"
+      TIMEOUT ${CELLORA_WINE_TEST_TIMEOUT})
   else()
     gtest_discover_tests(${T_NAME} PROPERTIES LABELS ${T_LABEL} DISCOVERY_TIMEOUT 60)
   endif()

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace cellora {
 namespace {

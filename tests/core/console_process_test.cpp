@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "core/battery_log.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
