@@ -41,6 +41,6 @@ function(cellora_add_test)
       ENVIRONMENT "CELLORA_WINEPREFIX=${CELLORA_WINEPREFIX}"
       TIMEOUT ${CELLORA_WINE_TEST_TIMEOUT})
   else()
-    gtest_discover_tests(${T_NAME} PROPERTIES LABELS ${T_LABEL} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." PROPERTIES LABELS ${T_LABEL} DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()

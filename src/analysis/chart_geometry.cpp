@@ -35,8 +35,12 @@ std::string_view color_of(StateCode state) {
     return COLOR_DISCHARGE;
 }
 
-LocalTime minus_span(LocalTime t) { return add_seconds(t, -MIN_PLOT_SPAN_SECONDS); }
-LocalTime plus_span(LocalTime t) { return add_seconds(t, MIN_PLOT_SPAN_SECONDS); }
+LocalTime minus_span(LocalTime t) {
+    return add_seconds(t, -MIN_PLOT_SPAN_SECONDS);
+}
+LocalTime plus_span(LocalTime t) {
+    return add_seconds(t, MIN_PLOT_SPAN_SECONDS);
+}
 
 } // namespace
 

@@ -13,11 +13,17 @@ namespace {
 constexpr std::int64_t US_PER_MINUTE = 60 * US_PER_SECOND;
 constexpr std::int64_t US_PER_HOUR = 60 * US_PER_MINUTE;
 
-bool is_discharge(StateCode s) { return s == STATE_ON_BATTERY || s == STATE_HIGH_DRAIN; }
+bool is_discharge(StateCode s) {
+    return s == STATE_ON_BATTERY || s == STATE_HIGH_DRAIN;
+}
 
-LocalTime add_hours(LocalTime t, double hours) { return add_seconds(t, hours * 3600.0); }
+LocalTime add_hours(LocalTime t, double hours) {
+    return add_seconds(t, hours * 3600.0);
+}
 
-double hours_between(LocalTime a, LocalTime b) { return seconds_between(a, b) / 3600.0; }
+double hours_between(LocalTime a, LocalTime b) {
+    return seconds_between(a, b) / 3600.0;
+}
 
 // Whole hours and the whole minutes of the rest, both cut, as "3小时7分".
 std::string hours_minutes_cut(double hours) {
@@ -30,8 +36,7 @@ void hardware_estimate(const PowerStatus& reading, LocalTime now, Forecast& f) {
     const auto remaining = reading.remaining_capacity_mwh();
     const auto discharge = reading.discharge_rate_mw();
     if (remaining && *remaining != 0 && discharge && *discharge > 0) {
-        const double hours_left =
-            static_cast<double>(*remaining) / static_cast<double>(*discharge);
+        const double hours_left = static_cast<double>(*remaining) / static_cast<double>(*discharge);
         if (hours_left > 0.0 && hours_left <= MAX_PREDICT_HOURS) {
             f.hardware_end_time = add_hours(now, hours_left);
             f.hardware_rate = -reading.percent / hours_left;
@@ -113,7 +118,8 @@ void choose_end_time(const PowerStatus& reading, LocalTime now, std::optional<do
         f.predicted_end_time = f.hardware_end_time;
         return;
     }
-    f.effective_rate = first_negative({f.regression_rate_per_hour, f.avg_total_rate_per_hour, rate_now});
+    f.effective_rate =
+        first_negative({f.regression_rate_per_hour, f.avg_total_rate_per_hour, rate_now});
     if (!f.effective_rate) return;
     const double hours_to_zero = reading.percent / -*f.effective_rate;
     if (hours_to_zero > 0.0 && hours_to_zero <= MAX_PREDICT_HOURS)

@@ -42,6 +42,8 @@ public:
     }
 
 private:
+    // The arithmetic of seconds_between, so that this cut and the full walk
+    // agree on a spacing that equals the threshold.
     bool is_gap(const WideSpacing& w) const {
         return static_cast<double>(w.spacing_us) / US_PER_SECOND > threshold_;
     }

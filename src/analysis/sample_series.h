@@ -1,6 +1,7 @@
 #pragma once
 // The in-memory history: times, percents and states of every sample, in order
 // of arrival, without a length limit.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -45,9 +46,23 @@ public:
         return {chunks_.front().get(), n};
     }
 
+    template <typename U> void append(std::span<const U> values) {
+        while (!values.empty()) {
+            if ((size_ >> CHUNK_BITS) == chunks_.size())
+                chunks_.push_back(std::make_unique_for_overwrite<T[]>(CHUNK_SIZE));
+            const std::size_t offset = size_ & CHUNK_MASK;
+            const std::size_t n = std::min(values.size(), CHUNK_SIZE - offset);
+            std::transform(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n),
+                           chunks_[size_ >> CHUNK_BITS].get() + offset,
+                           [](U v) { return static_cast<T>(v); });
+            size_ += n;
+            values = values.subspan(n);
+        }
+    }
+
     void push_back(T value) {
         if ((size_ & CHUNK_MASK) == 0 && (size_ >> CHUNK_BITS) == chunks_.size())
-            chunks_.push_back(std::make_unique<T[]>(CHUNK_SIZE));
+            chunks_.push_back(std::make_unique_for_overwrite<T[]>(CHUNK_SIZE));
         chunks_[size_ >> CHUNK_BITS][size_ & CHUNK_MASK] = value;
         ++size_;
     }
@@ -109,6 +124,10 @@ public:
     void append_sample(LocalTime time, double percent, std::uint8_t state) override {
         append(time, percent, static_cast<StateCode>(state));
     }
+    // The log loader's path: whole runs of evenly spaced samples in one state
+    // reach the index as one step.
+    void append_samples(std::span<const LocalTime> times, std::span<const double> percents,
+                        std::span<const std::uint8_t> states) override;
 
     const SessionIndex& session_index() const { return index_; }
 

@@ -16,7 +16,8 @@ void Sampler::begin_sample(const PowerStatus& reading, LocalTime now) {
 std::optional<double> Sampler::take_rate(double percent, LocalTime now) {
     std::optional<double> rate;
     if (last_for_rate_time_ && now > *last_for_rate_time_)
-        rate = (percent - last_for_rate_percent_) / (seconds_between(*last_for_rate_time_, now) / 3600.0);
+        rate = (percent - last_for_rate_percent_) /
+               (seconds_between(*last_for_rate_time_, now) / 3600.0);
     last_for_rate_time_ = now;
     last_for_rate_percent_ = percent;
     return rate;
@@ -37,9 +38,8 @@ SampleRun Sampler::finish_sample(bool high_drain_notify) {
         if (out.high_drain_start) {
             mark_high_drain(series_, *out.high_drain_start);
             const bool cooled_down =
-                !last_fast_warning_time_ ||
-                seconds_between(*last_fast_warning_time_, run.now) >
-                    HIGH_DRAIN_NOTICE_COOLDOWN_SECONDS;
+                !last_fast_warning_time_ || seconds_between(*last_fast_warning_time_, run.now) >
+                                                HIGH_DRAIN_NOTICE_COOLDOWN_SECONDS;
             if (high_drain_notify && cooled_down &&
                 previous_window_drained(series_, *out.high_drain_start)) {
                 out.notice = HighDrainNotice{HIGH_DRAIN_NOTICE_TITLE, HIGH_DRAIN_NOTICE_MESSAGE};
@@ -49,7 +49,8 @@ SampleRun Sampler::finish_sample(bool high_drain_notify) {
     }
 
     out.plot_view = PlotView(series_);
-    out.forecast = forecast_runtime(run.reading, run.now, out.rate_per_hour, out.plot_view.points());
+    out.forecast =
+        forecast_runtime(run.reading, run.now, out.rate_per_hour, out.plot_view.points());
     return out;
 }
 

@@ -15,10 +15,14 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 
 const char* state_word(StateCode s) {
     switch (s) {
-    case STATE_CHARGING: return "充电";
-    case STATE_FULL: return "已充满";
-    case STATE_HIGH_DRAIN: return "高耗电";
-    default: return "放电";
+    case STATE_CHARGING:
+        return "充电";
+    case STATE_FULL:
+        return "已充满";
+    case STATE_HIGH_DRAIN:
+        return "高耗电";
+    default:
+        return "放电";
     }
 }
 

@@ -32,6 +32,12 @@ public:
         if (state_changed) state_breaks_.push_back(index);
     }
 
+    // `count` samples appended one after another, each `spacing_us` (at most
+    // WIDE_SPACING_US) after its predecessor, all in the state of the one before.
+    void on_append_run(std::int64_t spacing_us, std::size_t count) {
+        spacings_.insert(spacing_us, count);
+    }
+
     // Whether the states of samples index - 1 and index now differ.
     void set_state_break(std::size_t index, bool is_break);
 

@@ -9,7 +9,9 @@ namespace cellora {
 
 namespace {
 
-double to_seconds(std::int64_t us) { return static_cast<double>(us) / US_PER_SECOND; }
+double to_seconds(std::int64_t us) {
+    return static_cast<double>(us) / US_PER_SECOND;
+}
 
 } // namespace
 
@@ -45,9 +47,9 @@ void SpacingMedian::insert_first(std::int64_t spacing_us) {
     total_ = 1;
 }
 
-void SpacingMedian::insert_distinct(std::int64_t spacing_us) {
+void SpacingMedian::insert_distinct(std::int64_t spacing_us, std::uint64_t count) {
     last_ = counts_.try_emplace(spacing_us, 0).first;
-    ++last_->second;
+    last_->second += count;
 }
 
 std::size_t SpacingMedian::memory_bytes() const {
@@ -61,8 +63,7 @@ std::optional<double> SpacingMedian::median_seconds() const {
     const double lower = to_seconds(lower_->first);
     if (total_ % 2 == 1) return lower;
     const std::uint64_t upper_rank = total_ / 2;
-    const auto upper =
-        upper_rank < below_lower_ + lower_->second ? lower_ : std::next(lower_);
+    const auto upper = upper_rank < below_lower_ + lower_->second ? lower_ : std::next(lower_);
     return (lower + to_seconds(upper->first)) / 2.0;
 }
 

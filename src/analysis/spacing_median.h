@@ -22,24 +22,29 @@ public:
     SpacingMedian& operator=(SpacingMedian&& other) noexcept;
     ~SpacingMedian() = default;
 
-    void insert(std::int64_t spacing_us) {
+    void insert(std::int64_t spacing_us) { insert(spacing_us, 1); }
+
+    // `count` equal spacings at once: the log loader hands over runs of them.
+    void insert(std::int64_t spacing_us, std::uint64_t count) {
+        if (count == 0) return;
         if (total_ == 0) {
             insert_first(spacing_us);
-            return;
+            if (--count == 0) return;
         }
         // Consecutive spacings are usually equal: skip the tree search then.
         if (last_->first == spacing_us)
-            ++last_->second;
+            last_->second += count;
         else
-            insert_distinct(spacing_us);
-        ++total_;
-        if (spacing_us < lower_->first) ++below_lower_;
-        // One insert moves the lower middle by at most one node.
+            insert_distinct(spacing_us, count);
+        total_ += count;
+        if (spacing_us < lower_->first) below_lower_ += count;
+        // Move the lower middle to the node that holds rank (total_ - 1) / 2.
         const std::uint64_t rank = (total_ - 1) / 2;
-        if (rank < below_lower_) {
+        while (rank < below_lower_) {
             --lower_;
             below_lower_ -= lower_->second;
-        } else if (rank >= below_lower_ + lower_->second) {
+        }
+        while (rank >= below_lower_ + lower_->second) {
             below_lower_ += lower_->second;
             ++lower_;
         }
@@ -58,7 +63,7 @@ private:
     using Counts = std::map<std::int64_t, std::uint64_t>;
 
     void insert_first(std::int64_t spacing_us);
-    void insert_distinct(std::int64_t spacing_us);
+    void insert_distinct(std::int64_t spacing_us, std::uint64_t count);
 
     Counts counts_;
     std::uint64_t total_ = 0;

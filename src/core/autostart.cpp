@@ -7,8 +7,10 @@
 namespace cellora {
 
 std::string startup_command(const std::filesystem::path& executable, bool minimized) {
-    std::string command = "\"" + path_to_utf8(executable) + "\"";
-    if (minimized) command += " --minimized";
+    // Built with append: GCC 12 warns falsely (-Wrestrict) on `"\"" + text` at -O3.
+    std::string command;
+    command.append(1, '"').append(path_to_utf8(executable)).append(1, '"');
+    if (minimized) command.append(" --minimized");
     return command;
 }
 

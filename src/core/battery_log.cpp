@@ -1,10 +1,14 @@
 #include "core/battery_log.h"
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -17,7 +21,8 @@ namespace cellora {
 
 namespace {
 
-constexpr std::size_t READ_CHUNK = std::size_t{16} << 20;
+// What the loader reads, and one helper thread parses, at a time.
+constexpr std::size_t PARSE_CHUNK = std::size_t{4} << 20;
 // The largest field the CSV reader takes; a longer one makes the file unreadable.
 constexpr std::size_t FIELD_LIMIT = 131072;
 
@@ -149,14 +154,16 @@ std::optional<double> exact_quotient(std::uint64_t mantissa, int decimals) {
     const std::uint64_t scale = POW10[decimals];
     if (mantissa <= (std::uint64_t{1} << 53) && scale <= (std::uint64_t{1} << 53))
         return static_cast<double>(mantissa) / static_cast<double>(scale); // both exact
-    double candidate =
-        static_cast<double>(static_cast<long double>(mantissa) / static_cast<long double>(scale));
+    // The quotient is at least 1e-19, a normal double: its bits are the
+    // 52 stored mantissa bits and the biased exponent, and the neighbours
+    // are one unit of the bit pattern away.
+    std::uint64_t bits = std::bit_cast<std::uint64_t>(
+        static_cast<double>(static_cast<long double>(mantissa) / static_cast<long double>(scale)));
     for (int attempt = 0; attempt < 4; ++attempt) {
-        int exponent = 0;
-        const double fraction = std::frexp(candidate, &exponent);
-        const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53)); // 2^52 <= m < 2^53
-        const int shift = 54 - exponent; // candidate = m * 2^(exponent - 53)
-        // Compare mantissa / scale with the midpoints (2m +- 1) * 2^(exponent - 54);
+        const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+        const int exponent = static_cast<int>(bits >> 52) - 1075; // candidate = m * 2^exponent
+        const int shift = 1 - exponent;
+        // Compare mantissa / scale with the midpoints (2m +- 1) * 2^(exponent - 1);
         // at a power of two the lower neighbour is half as far away.
         const bool power_of_two = m == (std::uint64_t{1} << 52);
         const int lower_shift = shift + (power_of_two ? 1 : 0);
@@ -166,11 +173,11 @@ std::optional<double> exact_quotient(std::uint64_t mantissa, int decimals) {
         const u128 upper = static_cast<u128>(2 * m + 1) * scale;
         const u128 lower = static_cast<u128>(power_of_two ? 4 * m - 1 : 2 * m - 1) * scale;
         if (value > upper || (value == upper && (m & 1))) {
-            candidate = std::nextafter(candidate, INFINITY);
+            ++bits;
         } else if (value_low < lower || (value_low == lower && (m & 1))) {
-            candidate = std::nextafter(candidate, 0.0);
+            --bits;
         } else {
-            return candidate;
+            return std::bit_cast<double>(bits);
         }
     }
     return std::nullopt;
@@ -508,8 +515,8 @@ bool parse_lines(LogParser& parser, std::string_view lines, const char* limit) {
     return true;
 }
 
-// Samples parsed ahead by the helper thread, waiting for their turn.
-struct RowBuffer final : SampleSink {
+// The samples of one chunk, parsed on a helper thread, waiting for their turn.
+struct ParsedChunk final : SampleSink {
     std::vector<LocalTime> times;
     std::vector<double> percents;
     std::vector<std::uint8_t> states;
@@ -518,71 +525,146 @@ struct RowBuffer final : SampleSink {
         percents.push_back(percent);
         states.push_back(state);
     }
+    void clear() {
+        times.clear();
+        percents.clear();
+        states.clear();
+    }
 };
 
-// Loads a whole log block by block, keeping file order and the stop at the
-// first unreadable line. A block big enough is parsed in two halves at once,
-// on both cores: the helper thread parses the second half into a buffer while
-// this thread parses the first straight into the sink; the buffer follows
-// only when the first half read cleanly.
-class BlockLoader {
+// Loads a log chunk by chunk. A year of log is some 18 million rows, read at
+// every window start, so two helper threads parse the chunks while this
+// thread reads the file and hands the samples to the sink in file order. The
+// chunks' buffers are reused, so the load allocates nothing per chunk once
+// running. A chunk that ends unreadable stops the load after its readable
+// rows; later chunks are dropped.
+class ChunkLoader {
 public:
-    explicit BlockLoader(SampleSink& sink) : sink_(sink), parser_(sink) {}
+    struct Slot {
+        std::vector<char> text; // the file's bytes, when the loader owns them
+        std::string_view lines;
+        const char* limit = nullptr;
+        ParsedChunk rows;
+        bool readable = true;
+        enum class State { Free, Queued, Done } state = State::Free;
+    };
 
-    // Consumes the whole lines of `data` (all of it at the end of the file) and
-    // returns how many bytes it used. `limit` is the end of readable memory.
-    std::size_t feed(std::string_view data, bool at_end, const char* limit) {
-        std::size_t used = 0;
-        if (!parser_.has_header()) {
-            const std::size_t nl = data.find('\n');
-            if (nl == std::string_view::npos && !at_end) return 0;
-            const std::size_t stop = nl == std::string_view::npos ? data.size() : nl;
-            if (!parse_lines(parser_, data.substr(0, stop), limit)) return stop_here(data);
-            used = std::min(stop + 1, data.size());
+    explicit ChunkLoader(SampleSink& sink) : sink_(sink), header_(sink) {}
+    ~ChunkLoader() {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
         }
-        std::string_view lines = data.substr(used);
-        if (!at_end) {
-            const std::size_t last_nl = lines.rfind('\n');
-            if (last_nl == std::string_view::npos) return used;
-            lines = lines.substr(0, last_nl + 1);
+        changed_.notify_all();
+        for (std::thread& worker : workers_) worker.join();
+    }
+
+    bool has_header() const { return header_.has_header(); }
+    // The header line, parsed at once on this thread.
+    void header(std::string_view line, const char* limit) {
+        if (!parse_lines(header_, line, limit)) stopped_ = true;
+    }
+
+    // The slot the next chunk goes into, free once its earlier chunk is handed over.
+    Slot& next_slot() {
+        Slot& slot = slots_[submitted_ % SLOTS];
+        while (slot.state != Slot::State::Free) drain_one();
+        return slot;
+    }
+
+    // Queues the slot returned by next_slot(), its lines and limit set.
+    void submit() {
+        if (workers_.empty())
+            for (int i = 0; i < WORKERS; ++i) workers_.emplace_back([this] { work(); });
+        {
+            std::lock_guard lock(mutex_);
+            slots_[submitted_ % SLOTS].state = Slot::State::Queued;
+            queue_.push_back(submitted_ % SLOTS);
         }
-        if (lines.size() < PARALLEL_MIN) {
-            if (!parse_lines(parser_, lines, limit)) return stop_here(data);
-            return used + lines.size();
-        }
-        const std::size_t middle = lines.find('\n', lines.size() / 2);
-        const std::string_view first = lines.substr(0, middle + 1);
-        const std::string_view second = lines.substr(middle + 1);
-        RowBuffer ahead;
-        LogParser helper(ahead, parser_);
-        bool second_ok = true;
-        std::thread worker([&] { second_ok = parse_lines(helper, second, limit); });
-        const bool first_ok = parse_lines(parser_, first, limit);
-        worker.join();
-        if (!first_ok) return stop_here(data);
-        for (std::size_t i = 0; i < ahead.times.size(); ++i)
-            sink_.append_sample(ahead.times[i], ahead.percents[i], ahead.states[i]);
-        extra_ += ahead.times.size();
-        if (!second_ok) return stop_here(data);
-        return used + lines.size();
+        ++submitted_;
+        changed_.notify_all();
+    }
+
+    void finish() {
+        while (drained_ < submitted_) drain_one();
     }
 
     bool stopped() const { return stopped_; }
-    std::size_t count() const { return parser_.count() + extra_; }
+    // The header's own line may hold rows too, after a lone CR.
+    std::size_t count() const { return header_.count() + count_; }
 
 private:
-    static constexpr std::size_t PARALLEL_MIN = std::size_t{1} << 20;
+    static constexpr std::size_t SLOTS = 4;
+    static constexpr int WORKERS = 2;
 
-    std::size_t stop_here(std::string_view data) {
-        stopped_ = true;
-        return data.size();
+    void work() {
+        while (true) {
+            std::size_t index;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+                if (queue_.empty()) return;
+                index = queue_.front();
+                queue_.pop_front();
+            }
+            Slot& slot = slots_[index];
+            slot.rows.clear();
+            LogParser parser(slot.rows, header_);
+            slot.readable = parse_lines(parser, slot.lines, slot.limit);
+            {
+                std::lock_guard lock(mutex_);
+                slot.state = Slot::State::Done;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    void drain_one() {
+        Slot& slot = slots_[drained_ % SLOTS];
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return slot.state == Slot::State::Done; });
+        }
+        if (!stopped_) {
+            const ParsedChunk& rows = slot.rows;
+            sink_.append_samples(rows.times, rows.percents, rows.states);
+            count_ += rows.times.size();
+            stopped_ = !slot.readable;
+        }
+        slot.state = Slot::State::Free;
+        ++drained_;
     }
 
     SampleSink& sink_;
-    LogParser parser_;
-    std::size_t extra_ = 0;
+    LogParser header_;
+    std::array<Slot, SLOTS> slots_;
+    std::size_t submitted_ = 0, drained_ = 0;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::size_t> queue_;
+    std::vector<std::thread> workers_;
+    bool closing_ = false;
+    std::size_t count_ = 0;
     bool stopped_ = false;
 };
+
+// The header (when not yet read), then the end of the last whole line in
+// `data`: how much of `data` is ready to parse. At the end of the file
+// everything is. `start` is set past the header.
+std::size_t take_header_and_lines(ChunkLoader& loader, std::string_view data, bool at_end,
+                                  const char* limit, std::size_t& start) {
+    start = 0;
+    if (!loader.has_header()) {
+        const std::size_t nl = data.find('\n');
+        if (nl == std::string_view::npos && !at_end) return 0;
+        const std::size_t stop = nl == std::string_view::npos ? data.size() : nl;
+        loader.header(data.substr(0, stop), limit);
+        start = std::min(stop + 1, data.size());
+    }
+    if (at_end) return data.size();
+    const std::size_t last_nl = data.rfind('\n');
+    return last_nl == std::string_view::npos || last_nl < start ? start : last_nl + 1;
+}
 
 } // namespace
 
@@ -661,29 +743,51 @@ void LogWriter::close() {
 }
 
 std::size_t load_history_from_bytes(std::string_view bytes, SampleSink& sink) {
-    BlockLoader loader(sink);
-    loader.feed(bytes, true, bytes.data() + bytes.size());
+    ChunkLoader loader(sink);
+    const char* const limit = bytes.data() + bytes.size();
+    std::size_t start = 0;
+    take_header_and_lines(loader, bytes, true, limit, start);
+    while (start < bytes.size() && !loader.stopped()) {
+        std::string_view rest = bytes.substr(start);
+        const std::size_t nl = rest.size() > PARSE_CHUNK ? rest.find('\n', PARSE_CHUNK) : rest.npos;
+        const std::size_t take = nl == rest.npos ? rest.size() : nl + 1;
+        ChunkLoader::Slot& slot = loader.next_slot();
+        slot.lines = rest.substr(0, take);
+        slot.limit = limit;
+        loader.submit();
+        start += take;
+    }
+    loader.finish();
     return loader.count();
 }
 
 std::size_t load_history_from_csv(const std::filesystem::path& path, SampleSink& sink) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return 0;
-    BlockLoader loader(sink);
-    std::vector<char> buffer(READ_CHUNK);
-    std::size_t held = 0;
+    ChunkLoader loader(sink);
+    std::vector<char> carry; // the start of a line that the last read cut
     while (!loader.stopped()) {
-        if (held == buffer.size()) buffer.resize(buffer.size() * 2); // one huge line
-        in.read(buffer.data() + held, static_cast<std::streamsize>(buffer.size() - held));
+        ChunkLoader::Slot& slot = loader.next_slot();
+        std::vector<char>& text = slot.text;
+        text.resize(carry.size() + PARSE_CHUNK);
+        std::copy(carry.begin(), carry.end(), text.begin());
+        in.read(text.data() + carry.size(), static_cast<std::streamsize>(PARSE_CHUNK));
         const std::size_t got = static_cast<std::size_t>(in.gcount());
         const bool at_end = got == 0 || in.eof() || in.bad();
-        held += got;
-        const std::size_t used =
-            loader.feed(std::string_view(buffer.data(), held), at_end, buffer.data() + held);
-        std::memmove(buffer.data(), buffer.data() + used, held - used);
-        held -= used;
+        const std::size_t held = carry.size() + got;
+        const std::string_view data(text.data(), held);
+        std::size_t start = 0;
+        const std::size_t ready =
+            take_header_and_lines(loader, data, at_end, text.data() + held, start);
+        carry.assign(text.data() + ready, text.data() + held);
+        if (ready > start && !loader.stopped()) {
+            slot.lines = data.substr(start, ready - start);
+            slot.limit = text.data() + held;
+            loader.submit();
+        }
         if (at_end) break;
     }
+    loader.finish();
     return loader.count();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Where the log loader puts the samples it reads. The sample series of the
 // analysis library implements it, so the core never depends on the analysis.
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "core/local_time.h"
 
@@ -12,6 +14,12 @@ public:
     virtual ~SampleSink() = default;
     // `state` is 0 (on mains) or 1 (on battery) for logged samples.
     virtual void append_sample(LocalTime time, double percent, std::uint8_t state) = 0;
+    // Many samples at once, in order; the three spans are of equal length.
+    virtual void append_samples(std::span<const LocalTime> times, std::span<const double> percents,
+                                std::span<const std::uint8_t> states) {
+        for (std::size_t i = 0; i < times.size(); ++i)
+            append_sample(times[i], percents[i], states[i]);
+    }
 };
 
 } // namespace cellora
