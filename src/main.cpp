@@ -11,9 +11,12 @@
 #include "core/program_paths.h"
 #include "gui_entry.h"
 #include "platform/system.h"
+#include "platform/window_effects.h"
 
 int main(int argc, char** argv) {
     using namespace cellora;
+    // Before anything else, and before any window exists.
+    platform::set_dpi_awareness();
     platform::init_console();
 
     // The log and the settings live beside the executable, wherever the

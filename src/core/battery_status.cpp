@@ -26,6 +26,22 @@ std::optional<bool> bool_property(const WmiInstance* instance, std::string_view 
     return std::nullopt;
 }
 
+// The battery driver's "unknown" markers, which WMI passes through as numbers.
+constexpr std::int64_t UNKNOWN_CAPACITY = 0xFFFFFFFF; // also the voltage's
+constexpr std::int64_t UNKNOWN_RATE = 0x80000000;
+
+std::optional<std::int64_t> known(std::optional<std::int64_t> value, std::int64_t unknown) {
+    return value == unknown ? std::nullopt : value;
+}
+
+std::optional<std::int64_t> capacity_property(const WmiInstance* instance, std::string_view name) {
+    return known(int_property(instance, name), UNKNOWN_CAPACITY);
+}
+
+std::optional<std::int64_t> rate_property(const WmiInstance* instance, std::string_view name) {
+    return known(int_property(instance, name), UNKNOWN_RATE);
+}
+
 const std::string* instance_name(const WmiInstance& instance) {
     const auto it = instance.find("InstanceName");
     return it == instance.end() ? nullptr : std::get_if<std::string>(&it->second);
@@ -82,7 +98,7 @@ DetailedReading wmi_reading_from_instances(const std::vector<WmiInstance>& statu
     DetailedReading r;
     if (status.empty()) return r;
     const WmiInstance& first = status.front();
-    r.voltage_mv = int_property(&first, "Voltage");
+    r.voltage_mv = capacity_property(&first, "Voltage");
     r.power_online = bool_property(&first, "PowerOnline");
     r.charging = bool_property(&first, "Charging");
 
@@ -90,19 +106,19 @@ DetailedReading wmi_reading_from_instances(const std::vector<WmiInstance>& statu
         // One battery: the first instance of each class, whatever its name.
         const WmiInstance* st = static_data.empty() ? nullptr : &static_data.front();
         const WmiInstance* fc = full_charged.empty() ? nullptr : &full_charged.front();
-        r.remaining_capacity_mwh = int_property(&first, "RemainingCapacity");
-        r.charge_rate_mw = int_property(&first, "ChargeRate");
-        r.discharge_rate_mw = int_property(&first, "DischargeRate");
-        r.designed_capacity_mwh = int_property(st, "DesignedCapacity");
-        r.full_charged_capacity_mwh = int_property(fc, "FullChargedCapacity");
+        r.remaining_capacity_mwh = capacity_property(&first, "RemainingCapacity");
+        r.charge_rate_mw = rate_property(&first, "ChargeRate");
+        r.discharge_rate_mw = rate_property(&first, "DischargeRate");
+        r.designed_capacity_mwh = capacity_property(st, "DesignedCapacity");
+        r.full_charged_capacity_mwh = capacity_property(fc, "FullChargedCapacity");
     } else {
         Total remaining, charge, discharge, designed, full;
         for (const WmiInstance& battery : status) {
-            remaining.add(int_property(&battery, "RemainingCapacity"));
-            charge.add(int_property(&battery, "ChargeRate"));
-            discharge.add(int_property(&battery, "DischargeRate"));
-            designed.add(int_property(partner(static_data, battery), "DesignedCapacity"));
-            full.add(int_property(partner(full_charged, battery), "FullChargedCapacity"));
+            remaining.add(capacity_property(&battery, "RemainingCapacity"));
+            charge.add(rate_property(&battery, "ChargeRate"));
+            discharge.add(rate_property(&battery, "DischargeRate"));
+            designed.add(capacity_property(partner(static_data, battery), "DesignedCapacity"));
+            full.add(capacity_property(partner(full_charged, battery), "FullChargedCapacity"));
         }
         r.remaining_capacity_mwh = remaining.value;
         r.charge_rate_mw = charge.value;

@@ -136,6 +136,19 @@ TEST(WmiReading, ATotalIsUnknownWhenOneBatteryDoesNotReportItsPart) {
     EXPECT_EQ(r.discharge_rate_mw, 10000);
 }
 
+TEST(WmiReading, TheDriversUnknownMarkersReadAsNull) {
+    const auto r = wmi_reading_from_instances(
+        {battery("B", 0xFFFFFFFF, 0x80000000, 0x80000000, 0xFFFFFFFF, false, false)},
+        {{{"DesignedCapacity", std::int64_t{0xFFFFFFFF}}}},
+        {{{"FullChargedCapacity", std::int64_t{50000}}}});
+    EXPECT_EQ(r.remaining_capacity_mwh, std::nullopt);
+    EXPECT_EQ(r.charge_rate_mw, std::nullopt);
+    EXPECT_EQ(r.discharge_rate_mw, std::nullopt);
+    EXPECT_EQ(r.voltage_mv, std::nullopt);
+    EXPECT_EQ(r.designed_capacity_mwh, std::nullopt);
+    EXPECT_EQ(r.percent, std::nullopt); // not 8589934.59 %
+}
+
 // A scripted WMI: each connect or enumerate either answers or throws.
 struct FakeWmi {
     int connects = 0;

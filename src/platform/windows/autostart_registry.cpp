@@ -39,8 +39,8 @@ public:
         if (status == ERROR_FILE_NOT_FOUND) return false;
         if (status != ERROR_SUCCESS) fail("open", status);
         // Any data counts, also data of another type that someone wrote by hand.
-        status = RegQueryValueExW(key.get(), value_name_.c_str(), nullptr, nullptr, nullptr,
-                                  nullptr);
+        status =
+            RegQueryValueExW(key.get(), value_name_.c_str(), nullptr, nullptr, nullptr, nullptr);
         if (status == ERROR_FILE_NOT_FOUND) return false;
         if (status != ERROR_SUCCESS) fail("read", status);
         return true;
@@ -72,8 +72,8 @@ public:
 
 private:
     [[noreturn]] void fail(const char* action, LSTATUS status) const {
-        throw std::runtime_error(std::string("registry ") + action + " HKCU\\" + key_text_ +
-                                 ": " + win32_error_text(static_cast<DWORD>(status)));
+        throw std::runtime_error(std::string("registry ") + action + " HKCU\\" + key_text_ + ": " +
+                                 win32_error_text(static_cast<DWORD>(status)));
     }
 
     std::string key_text_;

@@ -20,9 +20,8 @@ CivilNow local_civil_now() {
     FILETIME utc_file{};
     GetSystemTimePreciseAsFileTime(&utc_file);
     SYSTEMTIME utc{}, local{};
-    // SystemTimeToTzSpecificLocalTime applies the daylight rule of this very
-    // instant; FileTimeToLocalFileTime would apply whatever rule is in force
-    // now, which is the same thing here but wrong in general.
+    // Through SYSTEMTIME so that the zone's own daylight rule decides the
+    // offset (FileTimeToLocalFileTime only knows the bias in force today).
     if (!FileTimeToSystemTime(&utc_file, &utc) ||
         !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
         throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
@@ -33,7 +32,7 @@ CivilNow local_civil_now() {
     ticks.LowPart = utc_file.dwLowDateTime;
     ticks.HighPart = utc_file.dwHighDateTime;
     const int microsecond = static_cast<int>((ticks.QuadPart % 10'000'000) / 10);
-    return CivilNow{local.wYear, local.wMonth,  local.wDay,  local.wHour,
+    return CivilNow{local.wYear,   local.wMonth,  local.wDay, local.wHour,
                     local.wMinute, local.wSecond, microsecond};
 }
 
@@ -47,7 +46,8 @@ std::filesystem::path executable_path() {
         if (length == 0)
             throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
                                     "GetModuleFileNameW");
-        if (length < buffer.size()) return std::filesystem::path(buffer.data(), buffer.data() + length);
+        if (length < buffer.size())
+            return std::filesystem::path(buffer.data(), buffer.data() + length);
         if (buffer.size() >= 32768 * 2)
             throw std::system_error(ERROR_INSUFFICIENT_BUFFER, std::system_category(),
                                     "GetModuleFileNameW");
@@ -138,9 +138,13 @@ bool wait_for(std::chrono::milliseconds timeout) {
     return WaitForSingleObject(stop_event(), wait) == WAIT_OBJECT_0;
 }
 
-bool requested() { return WaitForSingleObject(stop_event(), 0) == WAIT_OBJECT_0; }
+bool requested() {
+    return WaitForSingleObject(stop_event(), 0) == WAIT_OBJECT_0;
+}
 
-void request() { SetEvent(stop_event()); }
+void request() {
+    SetEvent(stop_event());
+}
 
 } // namespace stop_request
 

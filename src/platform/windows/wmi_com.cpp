@@ -101,9 +101,12 @@ private:
 class ComApartment {
 public:
     ComApartment() {
-        const HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        // The window toolkit makes its UI thread single-threaded first. COM is
-        // usable there as it is, and that initialisation is not ours to undo.
+        // Single-threaded, as the window toolkit wants its UI thread (the
+        // reader's thread there): whichever of us comes first, the other still
+        // gets the apartment it asks for.
+        const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        // A thread already in the other apartment can use COM as it is; that
+        // initialisation is not ours to undo.
         if (hr == RPC_E_CHANGED_MODE) return;
         if (FAILED(hr)) fail("CoInitializeEx", hr);
         owned_ = true; // S_FALSE (already initialised) also wants its CoUninitialize
@@ -206,8 +209,7 @@ public:
             ULONG returned = 0;
             hr = rows->Next(QUERY_TIMEOUT_MS, 1, row.put(), &returned);
             if (FAILED(hr)) fail(what, hr);
-            if (hr == WBEM_S_TIMEDOUT)
-                throw std::runtime_error("WMI: " + what + " timed out");
+            if (hr == WBEM_S_TIMEDOUT) throw std::runtime_error("WMI: " + what + " timed out");
             if (returned == 0 || !row.get()) break;
             instances.push_back(read_instance(*row.get()));
         }
@@ -294,6 +296,8 @@ WmiValue wmi_value_from_variant(const VARIANT& value, CIMTYPE type) {
     }
 }
 
-std::unique_ptr<WmiConnector> create_wmi_connector() { return std::make_unique<ComWmiConnector>(); }
+std::unique_ptr<WmiConnector> create_wmi_connector() {
+    return std::make_unique<ComWmiConnector>();
+}
 
 } // namespace cellora::platform

@@ -63,13 +63,15 @@ TEST_P(AutostartRegistry, WriteOverwriteAndRemoveTheEntry) {
     auto raw = raw_value(key(), AUTOSTART_VALUE_NAME);
     ASSERT_TRUE(raw);
     EXPECT_EQ(raw->type, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(raw->text, L"\"C:\\Users\\Zo\u00EB\\\u7535\u6C60\u76D1\u63A7 \U0001F600\\cellora.exe\"");
+    EXPECT_EQ(raw->text,
+              L"\"C:\\Users\\Zo\u00EB\\\u7535\u6C60\u76D1\u63A7 \U0001F600\\cellora.exe\"");
 
     store->write_entry(command + " --minimized");
     raw = raw_value(key(), AUTOSTART_VALUE_NAME);
     ASSERT_TRUE(raw);
-    EXPECT_EQ(raw->text, L"\"C:\\Users\\Zo\u00EB\\\u7535\u6C60\u76D1\u63A7 \U0001F600\\cellora.exe\" "
-                         L"--minimized");
+    EXPECT_EQ(raw->text,
+              L"\"C:\\Users\\Zo\u00EB\\\u7535\u6C60\u76D1\u63A7 \U0001F600\\cellora.exe\" "
+              L"--minimized");
 
     store->remove_entry();
     EXPECT_FALSE(store->has_entry());
@@ -81,7 +83,8 @@ TEST_P(AutostartRegistry, WriteOverwriteAndRemoveTheEntry) {
 TEST_P(AutostartRegistry, AValueOfAnyKindWrittenByHandCounts) {
     const auto store = create_registry_autostart_store(key(), AUTOSTART_VALUE_NAME);
     store->write_entry("placeholder"); // makes sure the key exists
-    const std::wstring wide_key(key().begin(), key().end());
+    const std::string path = key();
+    const std::wstring wide_key(path.begin(), path.end());
     const DWORD one = 1;
     ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, wide_key.c_str(), L"Cellora", REG_DWORD, &one,
                               sizeof one),
@@ -121,8 +124,7 @@ TEST(AutostartRegistryKeys, AFailedWriteThrowsAReadableMessage) {
     // The registry refuses a lasting key under a volatile one.
     HKEY volatile_key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Cellora tests\\volatile", 0, nullptr,
-                              REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &volatile_key,
-                              nullptr),
+                              REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &volatile_key, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(volatile_key);
     const std::string key = TEST_ROOT + "\\volatile\\Run";

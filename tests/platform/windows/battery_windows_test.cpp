@@ -7,12 +7,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "core/battery_status.h"
 #include "platform/native_battery.h"
+#include "platform/windows/battery_windows.h"
 
 namespace cellora::platform {
 namespace {
@@ -50,6 +52,38 @@ TEST(BatteryWindows, SystemQueryAnswersWhatTheMachineHas) {
     EXPECT_EQ(info->percent, raw.BatteryLifePercent);
     EXPECT_EQ(info->power_plugged, raw.ACLineStatus == 1);
     EXPECT_TRUE(info->secsleft == -1 || info->secsleft >= 0);
+}
+
+// Answers of GetSystemPowerStatus from real machines, which wine never gives.
+TEST(BatteryWindows, PowerStatusAnswersBecomeReadings) {
+    struct Case {
+        const char* what;
+        BYTE flag, percent, ac;
+        DWORD lifetime;
+        std::optional<SystemBatteryInfo> expected;
+    };
+    const Case cases[] = {
+        {"no system battery", 128, 255, 1, 0xFFFFFFFF, std::nullopt},
+        {"nothing known", 255, 255, 255, 0xFFFFFFFF, std::nullopt},
+        {"charging, charge unknown", 8, 255, 1, 0xFFFFFFFF, std::nullopt},
+        {"flags unknown, charge known", 255, 80, 0, 3600, SystemBatteryInfo{80.0, 3600, false}},
+        {"full on mains, no estimate", 1, 100, 1, 0xFFFFFFFF, SystemBatteryInfo{100.0, -1, true}},
+        {"low on battery", 2, 7, 0, 600, SystemBatteryInfo{7.0, 600, false}},
+        {"mains unknown", 0, 50, 255, 0xFFFFFFFF, SystemBatteryInfo{50.0, -1, false}},
+    };
+    for (const Case& c : cases) {
+        SYSTEM_POWER_STATUS status{};
+        status.ACLineStatus = c.ac;
+        status.BatteryFlag = c.flag;
+        status.BatteryLifePercent = c.percent;
+        status.BatteryLifeTime = c.lifetime;
+        const auto info = battery_info_from(status);
+        ASSERT_EQ(info.has_value(), c.expected.has_value()) << c.what;
+        if (!info) continue;
+        EXPECT_EQ(info->percent, c.expected->percent) << c.what;
+        EXPECT_EQ(info->secsleft, c.expected->secsleft) << c.what;
+        EXPECT_EQ(info->power_plugged, c.expected->power_plugged) << c.what;
+    }
 }
 
 // The reader the program builds for itself: the real system query, and WMI

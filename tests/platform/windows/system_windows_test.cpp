@@ -5,13 +5,14 @@
 #include <cctype>
 #include <cstdlib>
 #include <cwchar>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "../../core/temp_dir.h"
 #include "core/local_time.h"
 #include "platform/system.h"
+#include "support/temp_dir.h"
 
 namespace cellora::platform {
 namespace {
@@ -82,8 +83,8 @@ TEST(SystemWindows, LocalCivilNowMatchesTheLocalClockWithMicroseconds) {
     GetLocalTime(&after);
 
     // GetLocalTime only has milliseconds; allow for that and nothing more.
-    const LocalTime at = from_civil(CivilTime{now.year, now.month, now.day, now.hour, now.minute,
-                                              now.second, now.microsecond});
+    const LocalTime at = from_civil(
+        CivilTime{now.year, now.month, now.day, now.hour, now.minute, now.second, now.microsecond});
     EXPECT_GE(at.us, local_of(before).us);
     EXPECT_LT(at.us, local_of(after).us + 1000);
     EXPECT_GE(now.microsecond, 0);
@@ -109,17 +110,22 @@ TEST(SystemWindows, StopRequestWakesTheWaitAndStaysSet) {
     EXPECT_TRUE(stop_request::wait_for(std::chrono::milliseconds(0)));
 }
 
-// What the console program prints reaches a pipe (a log collector, a parent
-// process, the test's own reader) byte for byte: no code-page conversion of
-// the UTF-8 text, and the C runtime's usual CR LF line ends.
-TEST(SystemWindows, ConsoleOutputReachesAPipeAsUtf8) {
+struct ChildRun {
+    DWORD exit_code = 1;
+    std::string output; // its standard output, as bytes
+};
+
+// Runs the console probe beside this test binary with its output on a pipe,
+// and, as a program started from a service or a scheduler would be, with a
+// console of its own that has no window.
+ChildRun run_console_probe(const wchar_t* mode) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE read_end = nullptr, write_end = nullptr;
-    ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
+    if (!CreatePipe(&read_end, &write_end, &inherit, 0)) throw std::runtime_error("CreatePipe");
     SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
 
-    const auto helper = executable_path().parent_path() / L"console_utf8_echo.exe";
-    std::wstring command = L"\"" + helper.wstring() + L"\"";
+    const auto probe = executable_path().parent_path() / L"console_probe.exe";
+    std::wstring command = L"\"" + probe.wstring() + L"\" " + mode;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -127,25 +133,41 @@ TEST(SystemWindows, ConsoleOutputReachesAPipeAsUtf8) {
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &process);
+    const BOOL started = CreateProcessW(probe.c_str(), command.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    const DWORD start_error = GetLastError();
     CloseHandle(write_end);
-    ASSERT_TRUE(started) << "cannot start " << helper << ", error " << GetLastError();
-
-    std::string bytes;
+    if (!started) {
+        CloseHandle(read_end);
+        throw std::runtime_error("cannot start " + probe.string() + ", error " +
+                                 std::to_string(start_error));
+    }
+    ChildRun run;
     char chunk[256];
     DWORD got = 0;
     while (ReadFile(read_end, chunk, sizeof chunk, &got, nullptr) && got > 0)
-        bytes.append(chunk, got);
+        run.output.append(chunk, got);
     CloseHandle(read_end);
     WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD exit_code = 1;
-    GetExitCodeProcess(process.hProcess, &exit_code);
+    GetExitCodeProcess(process.hProcess, &run.exit_code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    return run;
+}
 
-    EXPECT_EQ(exit_code, 0u);
-    EXPECT_EQ(bytes, "按 Ctrl+C 停止。\r\n电量:  85.7% | 充电中: True\r\n");
+// What the console program prints reaches a pipe (a log collector, a parent
+// process) byte for byte: no code-page conversion of the UTF-8 text, and the
+// C runtime's usual CR LF line ends.
+TEST(SystemWindows, ConsoleOutputReachesAPipeAsUtf8) {
+    const ChildRun run = run_console_probe(L"utf8");
+    EXPECT_EQ(run.exit_code, 0u);
+    EXPECT_EQ(run.output, "按 Ctrl+C 停止。\r\n电量:  85.7% | 充电中: True\r\n");
+}
+
+TEST(SystemWindows, CtrlCIsAStopRequestInsteadOfTheEnd) {
+    const ChildRun run = run_console_probe(L"ctrl-c");
+    EXPECT_EQ(run.exit_code, 0u);
+    EXPECT_EQ(run.output, "stopped\r\n");
 }
 
 } // namespace

@@ -87,31 +87,34 @@ TEST(WmiCom, AMissingNamespaceFailsWithItsHresult) {
     }
 }
 
-// The window toolkit puts its UI thread, the reader's thread there, into a
-// single-threaded apartment before we come; COM then refuses our choice of
-// apartment, which must not stop the reading nor undo the toolkit's COM.
-TEST(WmiCom, WorksOnAThreadThatAlreadyChoseTheOtherApartment) {
-    std::size_t instances = 0;
-    HRESULT before = E_FAIL, after = E_FAIL;
-    std::string failure;
-    std::thread ui([&] {
-        before = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        try {
-            auto connection = create_wmi_connector()->connect("root\\cimv2");
-            instances = connection->enumerate("Win32_OperatingSystem").size();
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
-        // S_FALSE: COM is still initialised on this thread, as the toolkit left it.
-        after = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        CoUninitialize();
-        CoUninitialize();
-    });
-    ui.join();
-    EXPECT_EQ(before, S_OK);
-    EXPECT_EQ(failure, "");
-    EXPECT_EQ(instances, 1u);
-    EXPECT_EQ(after, S_FALSE);
+// The reader's thread may have COM set up by someone else already (the
+// window toolkit makes its UI thread single-threaded): the connection must
+// work in either apartment and leave that set-up as it found it.
+TEST(WmiCom, WorksOnAThreadWhoseApartmentWasChosenBefore) {
+    for (const DWORD apartment : {COINIT_APARTMENTTHREADED, COINIT_MULTITHREADED}) {
+        std::size_t instances = 0;
+        HRESULT before = E_FAIL, after = E_FAIL;
+        std::string failure;
+        std::thread owner([&] {
+            before = CoInitializeEx(nullptr, apartment);
+            try {
+                auto connection = create_wmi_connector()->connect("root\\cimv2");
+                instances = connection->enumerate("Win32_OperatingSystem").size();
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+            // S_FALSE: COM is still initialised on this thread, in the same apartment.
+            after = CoInitializeEx(nullptr, apartment);
+            CoUninitialize();
+            CoUninitialize();
+        });
+        owner.join();
+        const char* name = apartment == COINIT_MULTITHREADED ? "multi-threaded" : "single-threaded";
+        EXPECT_EQ(before, S_OK) << name;
+        EXPECT_EQ(failure, "") << name;
+        EXPECT_EQ(instances, 1u) << name;
+        EXPECT_EQ(after, S_FALSE) << name;
+    }
 }
 
 // Values no machine under test produces, built as WMI would send them.
@@ -130,16 +133,14 @@ TEST(WmiCom, VariantsBecomeValuesByTheirCimType) {
         {"empty", VT_EMPTY, CIM_UINT32, 0, nullptr, std::monostate{}},
         {"true", VT_BOOL, CIM_BOOLEAN, VARIANT_TRUE, nullptr, true},
         {"false", VT_BOOL, CIM_BOOLEAN, VARIANT_FALSE, nullptr, false},
-        {"uint32 above 2^31 in a VT_I4", VT_I4, CIM_UINT32, -1, nullptr,
-         std::int64_t{4294967295}},
+        {"uint32 above 2^31 in a VT_I4", VT_I4, CIM_UINT32, -1, nullptr, std::int64_t{4294967295}},
         {"sint32 negative", VT_I4, CIM_SINT32, -1500, nullptr, std::int64_t{-1500}},
         {"uint16 in a VT_I4", VT_I4, CIM_UINT16, 65535, nullptr, std::int64_t{65535}},
         {"sint16", VT_I2, CIM_SINT16, -2, nullptr, std::int64_t{-2}},
         {"uint8", VT_UI1, CIM_UINT8, 200, nullptr, std::int64_t{200}},
         {"uint64 text", VT_BSTR, CIM_UINT64, 0, L"9223372036854775807",
          std::int64_t{INT64_MAX_VALUE}},
-        {"uint64 beyond int64", VT_BSTR, CIM_UINT64, 0, L"18446744073709551615",
-         std::monostate{}},
+        {"uint64 beyond int64", VT_BSTR, CIM_UINT64, 0, L"18446744073709551615", std::monostate{}},
         {"sint64 negative text", VT_BSTR, CIM_SINT64, 0, L"-42", std::int64_t{-42}},
         {"uint64 with a sign", VT_BSTR, CIM_UINT64, 0, L"-42", std::monostate{}},
         {"uint64 not a number", VT_BSTR, CIM_UINT64, 0, L"12a", std::monostate{}},
@@ -152,13 +153,26 @@ TEST(WmiCom, VariantsBecomeValuesByTheirCimType) {
         VariantInit(&v);
         V_VT(&v) = c.vt;
         switch (c.vt) {
-        case VT_BOOL: V_BOOL(&v) = static_cast<VARIANT_BOOL>(c.integer); break;
-        case VT_I4: V_I4(&v) = static_cast<LONG>(c.integer); break;
-        case VT_I2: V_I2(&v) = static_cast<SHORT>(c.integer); break;
-        case VT_UI1: V_UI1(&v) = static_cast<BYTE>(c.integer); break;
-        case VT_R8: V_R8(&v) = 3.5; break;
-        case VT_BSTR: V_BSTR(&v) = SysAllocString(c.text); break;
-        default: break;
+        case VT_BOOL:
+            V_BOOL(&v) = static_cast<VARIANT_BOOL>(c.integer);
+            break;
+        case VT_I4:
+            V_I4(&v) = static_cast<LONG>(c.integer);
+            break;
+        case VT_I2:
+            V_I2(&v) = static_cast<SHORT>(c.integer);
+            break;
+        case VT_UI1:
+            V_UI1(&v) = static_cast<BYTE>(c.integer);
+            break;
+        case VT_R8:
+            V_R8(&v) = 3.5;
+            break;
+        case VT_BSTR:
+            V_BSTR(&v) = SysAllocString(c.text);
+            break;
+        default:
+            break;
         }
         EXPECT_EQ(wmi_value_from_variant(v, c.cim), c.expected) << c.what;
         VariantClear(&v);
