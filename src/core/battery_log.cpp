@@ -572,16 +572,18 @@ public:
         return slot;
     }
 
-    // Queues the slot returned by next_slot(), its lines and limit set.
+    // Queues the slot returned by next_slot(), its lines and limit set. The
+    // helper threads start with the second chunk: a short log is parsed on
+    // this thread alone.
     void submit() {
-        if (workers_.empty())
-            for (int i = 0; i < WORKERS; ++i) workers_.emplace_back([this] { work(); });
         {
             std::lock_guard lock(mutex_);
             slots_[submitted_ % SLOTS].state = Slot::State::Queued;
             queue_.push_back(submitted_ % SLOTS);
         }
         ++submitted_;
+        if (submitted_ >= 2 && workers_.empty())
+            for (int i = 0; i < WORKERS; ++i) workers_.emplace_back([this] { work(); });
         changed_.notify_all();
     }
 
@@ -607,20 +609,27 @@ private:
                 index = queue_.front();
                 queue_.pop_front();
             }
-            Slot& slot = slots_[index];
-            slot.rows.clear();
-            LogParser parser(slot.rows, header_);
-            slot.readable = parse_lines(parser, slot.lines, slot.limit);
-            {
-                std::lock_guard lock(mutex_);
-                slot.state = Slot::State::Done;
-            }
-            changed_.notify_all();
+            parse_slot(slots_[index]);
         }
+    }
+
+    void parse_slot(Slot& slot) {
+        slot.rows.clear();
+        LogParser parser(slot.rows, header_);
+        slot.readable = parse_lines(parser, slot.lines, slot.limit);
+        {
+            std::lock_guard lock(mutex_);
+            slot.state = Slot::State::Done;
+        }
+        changed_.notify_all();
     }
 
     void drain_one() {
         Slot& slot = slots_[drained_ % SLOTS];
+        if (workers_.empty()) { // the only chunk, still queued
+            queue_.clear();
+            parse_slot(slot);
+        }
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] { return slot.state == Slot::State::Done; });

@@ -186,22 +186,22 @@ TEST(LogLoader, PercentsReadBackBitForBit) {
     std::string bytes(LOG_HEADER);
     const LocalTime t = from_civil({2025, 1, 1});
     for (double v : values) bytes += format_log_row(t, v, 1, false);
-    ASSERT_GT(bytes.size(), std::size_t{1} << 20); // big enough to be read in two halves
+    ASSERT_GT(bytes.size(), std::size_t{1} << 20);
     CollectingSink sink;
     ASSERT_EQ(load_history_from_bytes(bytes, sink), values.size());
     for (std::size_t i = 0; i < values.size(); ++i)
         ASSERT_EQ(sink.samples[i].percent, values[i]) << format_percent(values[i]);
 }
 
-TEST(LogLoader, AnUnreadableLineInTheSecondHalfKeepsEverythingBeforeIt) {
+TEST(LogLoader, AnUnreadableLineInALaterChunkKeepsEverythingBeforeIt) {
     std::string bytes(LOG_HEADER);
     const std::string row = "2024-05-01T14:03:27,50.5,1,0\r\n";
-    for (int i = 0; i < 60'000; ++i) bytes += row;
+    for (int i = 0; i < 200'000; ++i) bytes += row; // past the 4 MiB a helper thread parses
     bytes += "2024-05-01T14:03:27,\xc3\x28,1,0\r\n";
     for (int i = 0; i < 10; ++i) bytes += row;
     CollectingSink sink;
-    EXPECT_EQ(load_history_from_bytes(bytes, sink), 60'000u);
-    EXPECT_EQ(sink.samples.size(), 60'000u);
+    EXPECT_EQ(load_history_from_bytes(bytes, sink), 200'000u);
+    EXPECT_EQ(sink.samples.size(), 200'000u);
 }
 
 TEST(LogLoader, MissingFileLoadsNothing) {
