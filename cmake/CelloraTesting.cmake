@@ -24,6 +24,8 @@ endif()
 include(GoogleTest)
 
 # cellora_add_test(NAME name LABEL label SOURCES ... LIBS ...)
+# Widget tests add ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp to
+# their sources: it creates the QApplication (offscreen by default).
 function(cellora_add_test)
   cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
