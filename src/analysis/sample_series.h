@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "analysis/session_index.h"
@@ -48,8 +49,7 @@ public:
 
     template <typename U> void append(std::span<const U> values) {
         while (!values.empty()) {
-            if ((size_ >> CHUNK_BITS) == chunks_.size())
-                chunks_.push_back(std::make_unique_for_overwrite<T[]>(CHUNK_SIZE));
+            if ((size_ >> CHUNK_BITS) == chunks_.size()) chunks_.push_back(new_chunk());
             const std::size_t offset = size_ & CHUNK_MASK;
             const std::size_t n = std::min(values.size(), CHUNK_SIZE - offset);
             std::transform(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n),
@@ -62,7 +62,7 @@ public:
 
     void push_back(T value) {
         if ((size_ & CHUNK_MASK) == 0 && (size_ >> CHUNK_BITS) == chunks_.size())
-            chunks_.push_back(std::make_unique_for_overwrite<T[]>(CHUNK_SIZE));
+            chunks_.push_back(new_chunk());
         chunks_[size_ >> CHUNK_BITS][size_ & CHUNK_MASK] = value;
         ++size_;
     }
@@ -73,12 +73,25 @@ public:
     }
 
     std::size_t memory_bytes() const {
-        return chunks_.size() * CHUNK_SIZE * sizeof(T) +
-               chunks_.capacity() * sizeof(std::unique_ptr<T[]>);
+        return chunks_.size() * CHUNK_SIZE * sizeof(T) + chunks_.capacity() * sizeof(Chunk);
     }
 
 private:
-    std::vector<std::unique_ptr<T[]>> chunks_;
+    // Raw storage: even `new T[n]()` without the parentheses would run the
+    // default member initialisers (LocalTime's zero), writing every new page
+    // once before the samples are written into it. Values are plain and
+    // trivially copyable, so they live in the storage as soon as they are
+    // written there.
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    struct FreeChunk {
+        void operator()(T* chunk) const { ::operator delete(chunk); }
+    };
+    using Chunk = std::unique_ptr<T[], FreeChunk>;
+    static Chunk new_chunk() {
+        return Chunk(static_cast<T*>(::operator new(CHUNK_SIZE * sizeof(T))));
+    }
+
+    std::vector<Chunk> chunks_;
     std::size_t size_ = 0;
 };
 
