@@ -1,5 +1,7 @@
 #include "analysis/chart_geometry.h"
 
+#include "core/rounding.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -7,15 +9,6 @@
 namespace cellora {
 
 namespace {
-
-// Halves go to the even neighbour: 12.5 gives 12, 13.5 gives 14.
-double round_half_even(double x) {
-    const double low = std::floor(x);
-    const double rest = x - low;
-    if (rest > 0.5) return low + 1.0;
-    if (rest < 0.5) return low;
-    return std::fmod(low, 2.0) == 0.0 ? low : low + 1.0;
-}
 
 // Half of a microsecond span, a half microsecond going to the even neighbour.
 std::int64_t half_span_us(std::int64_t span_us) {

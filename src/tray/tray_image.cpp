@@ -1,5 +1,6 @@
 #include "tray/tray_image.h"
 
+#include "core/rounding.h"
 #include "widgets/lanczos.h"
 
 #include <QColor>
@@ -117,16 +118,8 @@ double clamp_tray_percent(double percent) {
     return std::clamp(percent, 0.0, 100.0);
 }
 
-long long round_half_even(double value) {
-    const double lower = std::floor(value);
-    const double fraction = value - lower;
-    auto whole = static_cast<long long>(lower);
-    if (fraction > 0.5 || (fraction == 0.5 && whole % 2 != 0)) ++whole;
-    return whole;
-}
-
 std::string tray_digits(double percent) {
-    return std::to_string(round_half_even(clamp_tray_percent(percent)));
+    return std::to_string(static_cast<long long>(round_half_even(clamp_tray_percent(percent))));
 }
 
 Rgba tray_digit_color(double percent, std::string_view style) {

@@ -57,9 +57,6 @@ TrayPalette tray_palette(std::string_view style);
 // The charge limited to 0..100. An unknown charge (NaN) counts as 0.
 double clamp_tray_percent(double percent);
 
-// Halves go to the even neighbour: 12.5 -> 12, 13.5 -> 14.
-long long round_half_even(double value);
-
 // The digits shown for a charge, without a percent sign.
 std::string tray_digits(double percent);
 

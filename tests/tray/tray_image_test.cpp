@@ -45,15 +45,6 @@ TEST(TrayRules, OnlyWhiteIsTheLightStyle) {
     }
 }
 
-TEST(TrayRules, RoundHalfEven) {
-    EXPECT_EQ(round_half_even(2.5), 2);
-    EXPECT_EQ(round_half_even(3.5), 4);
-    EXPECT_EQ(round_half_even(2.4999), 2);
-    EXPECT_EQ(round_half_even(2.5001), 3);
-    EXPECT_EQ(round_half_even(-2.5), -2);
-    EXPECT_EQ(round_half_even(-3.5), -4);
-}
-
 TEST(TrayRules, TextSizeFallsBackFromInkToAdvanceToFixedCells) {
     EXPECT_EQ(tray_text_size(TextSize{100, 86}, TextSize{110, 140}, 2), (TextSize{100, 86}));
     EXPECT_EQ(tray_text_size(std::nullopt, TextSize{110, 140}, 2), (TextSize{110, 140}));

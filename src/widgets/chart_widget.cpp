@@ -1,0 +1,255 @@
+#include "widgets/chart_widget.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+#include "widgets/ui_scale.h"
+
+namespace cellora {
+
+namespace {
+
+QColor color_of(std::string_view name, double opacity = 1.0) {
+    QColor color(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    color.setAlphaF(static_cast<float>(opacity));
+    return color;
+}
+
+QString text_of(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QFont chart_font(double points, double px_per_pt) {
+    QFont font(text_of(CHART_FAMILY));
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * px_per_pt))));
+    return font;
+}
+
+QPen line_pen(const QColor& color, double width_pt, double px_per_pt, Qt::PenCapStyle cap) {
+    QPen pen(color, width_pt * px_per_pt);
+    pen.setCapStyle(cap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+} // namespace
+
+ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    // The whole figure is painted, background included.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(sizeHint());
+}
+
+QSize ChartWidget::sizeHint() const {
+    const double px_per_inch = FIGURE_DPI * ui_scale_factor();
+    return QSize(static_cast<int>(FIGURE_WIDTH_INCHES * px_per_inch),
+                 static_cast<int>(FIGURE_HEIGHT_INCHES * px_per_inch));
+}
+
+void ChartWidget::set_history(const HistorySegments& geometry, const XWindow& window) {
+    pieces_.clear();
+    // Pieces that continue one another in the same colour become one
+    // polyline: fewer strokes, and round joins instead of overlapping caps.
+    for (std::size_t i = 0; i < geometry.segments.size(); ++i) {
+        const Segment& segment = geometry.segments[i];
+        const QColor color =
+            color_of(i < geometry.colors.size() ? geometry.colors[i] : COLOR_DISCHARGE);
+        if (!pieces_.empty() && pieces_.back().color == color &&
+            pieces_.back().points.back() == segment.from) {
+            pieces_.back().points.push_back(segment.to);
+        } else {
+            pieces_.push_back(ColouredRun{{segment.from, segment.to}, color});
+        }
+    }
+    piece_fills_.clear();
+    for (const FillChunk& chunk : geometry.fill_chunks) {
+        Run run;
+        const std::size_t n = std::min(chunk.times.size(), chunk.percents.size());
+        run.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) run.push_back({chunk.times[i], chunk.percents[i]});
+        piece_fills_.push_back(std::move(run));
+    }
+    window_ = window;
+    slanted_ = true;
+    update();
+}
+
+void ChartWidget::set_forecast(const BrokenLine& history, std::span<const LocalTime> forecast_times,
+                               std::span<const double> forecast_percents, const XWindow& window) {
+    history_runs_.clear();
+    Run run;
+    const std::size_t n = std::min(history.times.size(), history.percents.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::isnan(history.percents[i])) {
+            if (!run.empty()) history_runs_.push_back(std::move(run));
+            run = Run{};
+        } else {
+            run.push_back({history.times[i], history.percents[i]});
+        }
+    }
+    if (!run.empty()) history_runs_.push_back(std::move(run));
+
+    forecast_.clear();
+    const std::size_t m = std::min(forecast_times.size(), forecast_percents.size());
+    for (std::size_t i = 0; i < m; ++i)
+        forecast_.push_back({forecast_times[i], forecast_percents[i]});
+    window_ = window;
+    slanted_ = true;
+    update();
+}
+
+void ChartWidget::clear() {
+    pieces_.clear();
+    piece_fills_.clear();
+    history_runs_.clear();
+    forecast_.clear();
+    slanted_ = true;
+    update();
+}
+
+void ChartWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), color_of(COLOR_BG));
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double px_per_pt = pixels_per_point(ui_scale_factor());
+    const PlotArea area = plot_area(width(), height(), slanted_);
+    const QRectF clip(QPointF(area.left, area.top), QPointF(area.right, area.bottom));
+
+    // Areas lowest, the grid over them, the lines on top.
+    painter.save();
+    painter.setClipRect(clip);
+    painter.setPen(Qt::NoPen);
+    const QColor piece_fill = color_of(COLOR_FILL, FILL_OPACITY);
+    for (const Run& run : piece_fills_) _paint_fill(painter, area, run, piece_fill);
+    _paint_fill(painter, area, forecast_, color_of(COLOR_FORECAST, FILL_OPACITY));
+    painter.restore();
+
+    _paint_grid(painter, area, px_per_pt);
+
+    painter.save();
+    painter.setClipRect(clip);
+    painter.setBrush(Qt::NoBrush);
+    for (const ColouredRun& piece : pieces_) {
+        painter.setPen(line_pen(piece.color, PIECE_WIDTH_PT, px_per_pt, Qt::RoundCap));
+        _paint_run(painter, area, piece.points);
+    }
+    painter.setPen(line_pen(color_of(COLOR_DISCHARGE, HISTORY_LINE_OPACITY), HISTORY_LINE_WIDTH_PT,
+                            px_per_pt, Qt::SquareCap));
+    for (const Run& run : history_runs_) _paint_run(painter, area, run);
+    QPen dashed =
+        line_pen(color_of(COLOR_FORECAST), FORECAST_LINE_WIDTH_PT, px_per_pt, Qt::FlatCap);
+    dashed.setDashPattern({FORECAST_DASH_ON, FORECAST_DASH_OFF});
+    painter.setPen(dashed);
+    _paint_run(painter, area, forecast_);
+    painter.restore();
+
+    _paint_frame_and_labels(painter, area, px_per_pt);
+}
+
+void ChartWidget::_paint_fill(QPainter& painter, const PlotArea& area, const Run& run,
+                              const QColor& color) const {
+    if (run.size() < 2 || !window_) return;
+    QPolygonF polygon;
+    polygon.reserve(static_cast<qsizetype>(run.size()) + 2);
+    for (const ChartPoint& point : run) {
+        polygon.append(
+            QPointF(time_to_x(area, *window_, point.time), percent_to_y(area, point.percent)));
+    }
+    const double baseline = percent_to_y(area, 0.0);
+    polygon.append(QPointF(time_to_x(area, *window_, run.back().time), baseline));
+    polygon.append(QPointF(time_to_x(area, *window_, run.front().time), baseline));
+    painter.setBrush(color);
+    painter.drawPolygon(polygon);
+}
+
+void ChartWidget::_paint_run(QPainter& painter, const PlotArea& area, const Run& run) const {
+    if (run.size() < 2 || !window_) return;
+    QPolygonF polyline;
+    polyline.reserve(static_cast<qsizetype>(run.size()));
+    for (const ChartPoint& point : run) {
+        polyline.append(
+            QPointF(time_to_x(area, *window_, point.time), percent_to_y(area, point.percent)));
+    }
+    painter.drawPolyline(polyline);
+}
+
+void ChartWidget::_paint_grid(QPainter& painter, const PlotArea& area, double px_per_pt) const {
+    QPen pen(color_of(COLOR_GRID, GRID_OPACITY), GRID_WIDTH_PT * px_per_pt);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setDashPattern({GRID_DASH_ON, GRID_DASH_OFF});
+    painter.setPen(pen);
+    for (double percent : percent_ticks(area.height(), px_per_pt)) {
+        const double y = percent_to_y(area, percent);
+        painter.drawLine(QPointF(area.left, y), QPointF(area.right, y));
+    }
+    if (!window_) return;
+    for (LocalTime tick : time_ticks(*window_)) {
+        const double x = time_to_x(area, *window_, tick);
+        painter.drawLine(QPointF(x, area.top), QPointF(x, area.bottom));
+    }
+}
+
+void ChartWidget::_paint_frame_and_labels(QPainter& painter, const PlotArea& area,
+                                          double px_per_pt) const {
+    const QColor axis = color_of(COLOR_AXIS);
+    QPen pen(axis, FRAME_WIDTH_PT * px_per_pt);
+    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    // Only the left and bottom frame lines: the chart stays open at the top
+    // and the right.
+    painter.drawLine(QPointF(area.left, area.top), QPointF(area.left, area.bottom));
+    painter.drawLine(QPointF(area.left, area.bottom), QPointF(area.right, area.bottom));
+
+    const double tick_length = TICK_LENGTH_PT * px_per_pt;
+    const double label_gap = (TICK_LENGTH_PT + TICK_PAD_PT) * px_per_pt;
+    const QFont tick_font = chart_font(TICK_LABEL_PT, px_per_pt);
+    const QFontMetricsF tick_metrics(tick_font);
+    painter.setFont(tick_font);
+
+    double widest = 0.0;
+    for (double percent : percent_ticks(area.height(), px_per_pt)) {
+        const double y = percent_to_y(area, percent);
+        painter.drawLine(QPointF(area.left - tick_length, y), QPointF(area.left, y));
+        const QString text = QString::fromStdString(format_tick_value(percent));
+        const double w = tick_metrics.horizontalAdvance(text);
+        widest = std::max(widest, w);
+        const QRectF box(area.left - label_gap - w, y - tick_metrics.height() / 2.0, w,
+                         tick_metrics.height());
+        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);
+    }
+
+    if (window_) {
+        for (LocalTime tick : time_ticks(*window_)) {
+            const double x = time_to_x(area, *window_, tick);
+            painter.drawLine(QPointF(x, area.bottom), QPointF(x, area.bottom + tick_length));
+            const QString text = QString::fromStdString(time_tick_label(tick));
+            const double w = tick_metrics.horizontalAdvance(text);
+            const double h = tick_metrics.height();
+            const Point centre = time_label_center(x, area.bottom + label_gap, w, h, slanted_);
+            painter.save();
+            painter.translate(centre.x, centre.y);
+            if (slanted_) painter.rotate(-SLANT_DEGREES);
+            painter.drawText(QRectF(-w / 2.0, -h / 2.0, w, h), Qt::AlignCenter, text);
+            painter.restore();
+        }
+    }
+
+    const QFont label_font = chart_font(AXIS_LABEL_PT, px_per_pt);
+    const QFontMetricsF label_metrics(label_font);
+    const QString label = text_of(Y_LABEL);
+    const double w = label_metrics.horizontalAdvance(label);
+    const double h = label_metrics.height();
+    painter.setFont(label_font);
+    painter.save();
+    painter.translate(y_label_center_x(area, widest, h, px_per_pt), (area.top + area.bottom) / 2.0);
+    painter.rotate(-90.0);
+    painter.drawText(QRectF(-w / 2.0, -h / 2.0, w, h), Qt::AlignCenter, label);
+    painter.restore();
+}
+
+} // namespace cellora

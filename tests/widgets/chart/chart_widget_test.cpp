@@ -1,0 +1,188 @@
+// The chart painted offscreen and read back pixel by pixel at places that the
+// axis functions compute: lines in their colours, light areas under them,
+// nothing across gaps, and what stays after clearing.
+#include "widgets/chart_widget.h"
+
+#include "widgets/ui_scale.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace cellora {
+namespace {
+
+LocalTime at(int hour, int minute, int second = 0) {
+    return from_civil(CivilTime{2024, 5, 1, hour, minute, second, 0});
+}
+
+// 15 minutes with a tick (and a vertical grid line) every 3 minutes; probes
+// stay off the ticks and off the percent grid (multiples of 20).
+const XWindow WINDOW{at(10, 0), at(10, 15), 3};
+
+QColor blend(std::string_view over, double opacity, std::string_view under) {
+    const QColor a(QString::fromUtf8(over.data(), static_cast<qsizetype>(over.size())));
+    const QColor b(QString::fromUtf8(under.data(), static_cast<qsizetype>(under.size())));
+    auto mix = [&](int x, int y) {
+        return static_cast<int>(std::lround(x * opacity + y * (1 - opacity)));
+    };
+    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
+}
+
+QColor solid(std::string_view name) {
+    return blend(name, 1.0, name);
+}
+
+::testing::AssertionResult close_to(const QColor& actual, const QColor& expected) {
+    const int d = std::max({std::abs(actual.red() - expected.red()),
+                            std::abs(actual.green() - expected.green()),
+                            std::abs(actual.blue() - expected.blue())});
+    if (d <= 4) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << actual.name().toStdString() << " is not " << expected.name().toStdString();
+}
+
+class Probe {
+public:
+    explicit Probe(ChartWidget& chart)
+        : image_(chart.grab().toImage()),
+          area_(plot_area(chart.width(), chart.height(), chart.labels_slanted())) {}
+    QColor at(LocalTime t, double percent) const {
+        return pixel(time_to_x(area_, WINDOW, t), percent_to_y(area_, percent));
+    }
+    QColor pixel(double x, double y) const {
+        return image_.pixelColor(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+    }
+    const PlotArea& area() const { return area_; }
+
+private:
+    QImage image_;
+    PlotArea area_;
+};
+
+HistorySegments two_stretches() {
+    // Charging then high drain at 50 %, a gap, then on battery at 30 %.
+    const std::vector<LocalTime> times{at(10, 0), at(10, 3), at(10, 6), at(10, 10), at(10, 13)};
+    const std::vector<double> percents{50, 50, 50, 30, 30};
+    const std::vector<StateCode> states{STATE_ON_BATTERY, STATE_CHARGING, STATE_HIGH_DRAIN,
+                                        STATE_ON_BATTERY, STATE_ON_BATTERY};
+    return build_history_segments(times, percents, states, 200.0);
+}
+
+TEST(ChartWidget, StartsAsAnEmptySixByThreeInchFigure) {
+    ChartWidget chart;
+    EXPECT_EQ(chart.size(), QSize(static_cast<int>(600 * ui_scale_factor()),
+                                  static_cast<int>(300 * ui_scale_factor())));
+    EXPECT_FALSE(chart.time_window().has_value());
+    EXPECT_FALSE(chart.labels_slanted());
+    // Painting without any data shows the bare frame.
+    const Probe probe(chart);
+    EXPECT_TRUE(close_to(probe.pixel(300, 100), solid(COLOR_BG)));
+}
+
+TEST(ChartWidget, HistoryPiecesTakeTheirColoursAndFillDownToZeroExceptAcrossGaps) {
+    ChartWidget chart;
+    chart.set_history(two_stretches(), WINDOW);
+    EXPECT_TRUE(chart.labels_slanted());
+    const Probe probe(chart);
+    const QColor fill = blend(COLOR_FILL, FILL_OPACITY, COLOR_BG);
+    EXPECT_TRUE(close_to(probe.at(at(10, 1, 30), 50), solid(COLOR_CHARGE)));
+    EXPECT_TRUE(close_to(probe.at(at(10, 4, 30), 50), solid(COLOR_FAST_DRAIN)));
+    EXPECT_TRUE(close_to(probe.at(at(10, 11, 30), 30), solid(COLOR_DISCHARGE)));
+    EXPECT_TRUE(close_to(probe.at(at(10, 1, 30), 30), fill));
+    EXPECT_TRUE(close_to(probe.at(at(10, 4, 30), 10), fill));
+    EXPECT_TRUE(close_to(probe.at(at(10, 11, 30), 10), fill));
+    // Over the lines, and across the gap, the background shows.
+    EXPECT_TRUE(close_to(probe.at(at(10, 1, 30), 70), solid(COLOR_BG)));
+    EXPECT_TRUE(close_to(probe.at(at(10, 8), 30), solid(COLOR_BG)));
+    EXPECT_TRUE(close_to(probe.at(at(10, 8), 10), solid(COLOR_BG)));
+
+    // A redraw replaces the areas rather than adding to them.
+    chart.set_history(two_stretches(), WINDOW);
+    EXPECT_TRUE(close_to(Probe(chart).at(at(10, 1, 30), 30), fill));
+}
+
+TEST(ChartWidget, ClearingDropsLinesAndAreasButKeepsFrameAndWindow) {
+    ChartWidget chart;
+    chart.set_history(two_stretches(), WINDOW);
+    chart.clear();
+    EXPECT_EQ(chart.time_window(), WINDOW);
+    EXPECT_TRUE(chart.labels_slanted());
+    const Probe probe(chart);
+    EXPECT_TRUE(close_to(probe.at(at(10, 1, 30), 50), solid(COLOR_BG)));
+    EXPECT_TRUE(close_to(probe.at(at(10, 1, 30), 30), solid(COLOR_BG)));
+    // The dashed percent grid line at 40 % is still there somewhere along its row.
+    bool grid_seen = false;
+    const double grid_y = percent_to_y(probe.area(), 40);
+    for (double x = probe.area().left + 2; x < probe.area().left + 60; x += 1) {
+        grid_seen |= !close_to(probe.pixel(x, grid_y), solid(COLOR_BG));
+    }
+    EXPECT_TRUE(grid_seen);
+}
+
+TEST(ChartWidget, OnlyTheLeftAndBottomFrameLinesAreDrawn) {
+    ChartWidget chart;
+    chart.set_history({}, WINDOW);
+    const Probe probe(chart);
+    const PlotArea& a = probe.area();
+    const double mid_y = percent_to_y(a, 30);
+    const double mid_x = time_to_x(a, WINDOW, at(10, 1, 30));
+    const QColor bg = solid(COLOR_BG);
+    EXPECT_FALSE(close_to(probe.pixel(a.left - 0.5, mid_y), bg));
+    EXPECT_FALSE(close_to(probe.pixel(mid_x, a.bottom - 0.5), bg));
+    EXPECT_TRUE(close_to(probe.pixel(a.right - 0.5, mid_y), bg));
+    EXPECT_TRUE(close_to(probe.pixel(a.right + 0.5, mid_y), bg));
+    EXPECT_TRUE(close_to(probe.pixel(mid_x, a.top - 0.5), bg));
+    EXPECT_TRUE(close_to(probe.pixel(mid_x, a.top + 0.5), bg));
+}
+
+TEST(ChartWidget, ForecastChartBreaksTheHistoryAndDashesTheForecast) {
+    const std::vector<LocalTime> times{at(10, 0), at(10, 2), at(10, 8), at(10, 10)};
+    const std::vector<double> percents{80, 80, 60, 60};
+    const BrokenLine history = insert_gap_breaks(times, percents, 300.0);
+    std::vector<LocalTime> forecast_times;
+    std::vector<double> forecast_percents;
+    for (int i = 0; i <= 30; ++i) {
+        forecast_times.push_back(add_seconds(at(10, 10), i * 10.0));
+        forecast_percents.push_back(60.0 - i * 2.0);
+    }
+
+    ChartWidget chart;
+    chart.set_forecast(history, forecast_times, forecast_percents, WINDOW);
+    const Probe probe(chart);
+    EXPECT_TRUE(
+        close_to(probe.at(at(10, 1), 80), blend(COLOR_DISCHARGE, HISTORY_LINE_OPACITY, COLOR_BG)));
+    EXPECT_TRUE(close_to(probe.at(at(10, 9, 30), 60),
+                         blend(COLOR_DISCHARGE, HISTORY_LINE_OPACITY, COLOR_BG)));
+    // Nothing joins the two sides of the gap.
+    for (double percent : {62.0, 70.0, 78.0}) {
+        EXPECT_TRUE(close_to(probe.at(at(10, 5), percent), solid(COLOR_BG))) << percent;
+    }
+    // Below the history there is no area; below the forecast a grey one.
+    EXPECT_TRUE(close_to(probe.at(at(10, 1), 30), solid(COLOR_BG)));
+    const QColor grey_fill = blend(COLOR_FORECAST, FILL_OPACITY, COLOR_BG);
+    EXPECT_TRUE(close_to(probe.at(at(10, 12, 30), 10), grey_fill));
+
+    // Along the forecast line: grey dashes with gaps between them.
+    int on = 0, off = 0;
+    for (int i = 0; i < 400; ++i) {
+        const double f = 0.05 + 0.9 * i / 400.0;
+        const QColor c = probe.at(add_seconds(at(10, 10), f * 300.0), 60.0 * (1 - f));
+        on += close_to(c, solid(COLOR_FORECAST)) ? 1 : 0;
+        off += c.lightness() > 215 ? 1 : 0;
+    }
+    EXPECT_GT(on, 40);
+    EXPECT_GT(off, 40);
+
+    // Without a prediction the grey area goes and the history stays.
+    chart.set_forecast(history, {}, {}, WINDOW);
+    const Probe again(chart);
+    EXPECT_TRUE(close_to(again.at(at(10, 12, 30), 10), solid(COLOR_BG)));
+    EXPECT_TRUE(
+        close_to(again.at(at(10, 1), 80), blend(COLOR_DISCHARGE, HISTORY_LINE_OPACITY, COLOR_BG)));
+}
+
+} // namespace
+} // namespace cellora
