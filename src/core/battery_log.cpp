@@ -200,12 +200,6 @@ std::uint64_t non_digits(std::uint64_t v) {
     return (below | above) & HIGHS;
 }
 
-// A high bit in every byte equal to `c`.
-std::uint64_t bytes_equal(std::uint64_t v, char c) {
-    const std::uint64_t x = v ^ (static_cast<unsigned char>(c) * ONES);
-    return (x - ONES) & ~x & HIGHS;
-}
-
 // The value of eight digit characters (the usual pairs, quads, whole steps).
 std::uint32_t eight_digit_value(std::uint64_t v) {
     v -= 0x30 * ONES;
@@ -248,23 +242,12 @@ int digit_run(const char*& p, const char* end, const char* limit, std::uint64_t&
 
 // Moves `p` to the comma that ends a field without quotes or line breaks;
 // false when the field has one of them or no comma follows before `end`.
-// `limit` as for digit_run.
-bool skip_plain_field(const char*& p, const char* end, const char* limit) {
-    while (limit - p >= 8) {
-        const std::uint64_t v = load_word(p);
-        const std::uint64_t comma = bytes_equal(v, ',');
-        const std::uint64_t bad = bytes_equal(v, '"') | bytes_equal(v, '\r') | bytes_equal(v, '\n');
-        if ((comma | bad) == 0) {
-            p += 8;
-            continue;
-        }
-        const int at = __builtin_ctzll(comma | bad) / 8;
-        p += at;
-        return *p == ',';
-    }
+// The field is the seconds left, a few characters: a plain loop is fastest.
+bool skip_plain_field(const char*& p, const char* end) {
     for (; p != end; ++p) {
-        if (*p == ',') return true;
-        if (*p == '"' || *p == '\r') return false;
+        const char c = *p;
+        if (c == ',') return true;
+        if (c == '"' || c == '\r' || c == '\n') return false;
     }
     return false;
 }
@@ -273,7 +256,10 @@ bool skip_plain_field(const char*& p, const char* end, const char* limit) {
 std::optional<double> parse_plain_decimal(const char*& p, const char* end, const char* limit) {
     const char* const start = p;
     std::uint64_t mantissa = 0;
-    int digits = digit_run(p, end, limit, mantissa);
+    // A percent has one to three whole digits: a plain loop beats the word trick there.
+    for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - '0') <= 9; ++p)
+        mantissa = mantissa * 10 + d;
+    int digits = static_cast<int>(p - start);
     int decimals = 0;
     if (p != end && *p == '.') {
         ++p;
@@ -360,15 +346,33 @@ Split split_fields(std::string_view line, std::vector<std::string_view>& fields,
     return Split::Ok;
 }
 
+// The samples of one chunk, parsed on a helper thread, waiting for their turn.
+struct ParsedChunk final : SampleSink {
+    std::vector<LocalTime> times;
+    std::vector<double> percents;
+    std::vector<std::uint8_t> states;
+    void append_sample(LocalTime time, double percent, std::uint8_t state) override {
+        times.push_back(time);
+        percents.push_back(percent);
+        states.push_back(state);
+    }
+    void clear() {
+        times.clear();
+        percents.clear();
+        states.clear();
+    }
+};
+
 // Turns log lines into samples. Keeps the header's column positions and a
 // cache of the last date seen, since consecutive rows nearly always share it.
 class LogParser {
 public:
     explicit LogParser(SampleSink& sink) : sink_(sink) {}
-    // A parser for later lines of the same file, into another sink.
-    LogParser(SampleSink& sink, const LogParser& layout)
-        : sink_(sink), have_header_(layout.have_header_), writer_layout_(layout.writer_layout_),
-          ts_col_(layout.ts_col_), pct_col_(layout.pct_col_), plug_col_(layout.plug_col_) {}
+    // A parser for later lines of the same file, into a chunk's buffer.
+    LogParser(ParsedChunk& rows, const LogParser& layout)
+        : sink_(rows), rows_(&rows), have_header_(layout.have_header_),
+          writer_layout_(layout.writer_layout_), ts_col_(layout.ts_col_), pct_col_(layout.pct_col_),
+          plug_col_(layout.plug_col_) {}
 
     bool has_header() const { return have_header_; }
     // How far past a line the parser may read: the end of the buffer it is in.
@@ -388,6 +392,35 @@ public:
         return one_line(text);
     }
 
+    // The commonest row of all, read straight from the buffer: the writer's
+    // form ending in a one-digit plug field and CR LF (or LF). Returns where
+    // the next line starts, or nothing (and no sample) for any other shape.
+    const char* whole_writer_row(const char* line, const char* end) {
+        if (!writer_layout_ || end - line < 26 || line[19] != ',') return nullptr;
+        const auto time = parse_time(std::string_view(line, 19));
+        if (!time) return nullptr;
+        const char* p = line + 20;
+        const auto percent = parse_plain_decimal(p, end, limit_);
+        if (!percent || p == end || *p != ',') return nullptr;
+        if (!skip_plain_field(++p, end)) return nullptr;
+        // p is at the comma before the plug digit: ",d\r\n" or ",d\n".
+        if (end - p < 3) return nullptr;
+        const char plug = p[1];
+        if (plug < '0' || plug > '9') return nullptr;
+        const char* next;
+        if (p[2] == '\n')
+            next = p + 3;
+        else if (p[2] == '\r' && end - p >= 4 && p[3] == '\n')
+            next = p + 4;
+        else
+            return nullptr;
+        add(*time, *percent, plug != '0' ? 0 : 1);
+        return next;
+    }
+
+    // Every line through the general reader (the shortcuts' reference).
+    void without_shortcuts() { shortcuts_ = false; }
+
     std::size_t count() const { return count_; }
 
 private:
@@ -403,7 +436,7 @@ private:
         const char* const end = text.data() + text.size();
         const auto percent = parse_plain_decimal(p, end, limit_);
         if (!percent || p == end || *p != ',') return false;
-        if (!skip_plain_field(++p, end, limit_)) return false;
+        if (!skip_plain_field(++p, end)) return false;
         const std::string_view plug(p + 1, static_cast<std::size_t>(end - p - 1));
         bool plugged;
         if (plug.size() == 1 && plug[0] >= '0' && plug[0] <= '9') {
@@ -412,8 +445,7 @@ private:
             if (plug.find_first_of(",\"\r") != std::string_view::npos) return false;
             plugged = parse_nonzero_integer(plug).value_or(false);
         }
-        sink_.append_sample(*time, *percent, plugged ? 0 : 1);
-        ++count_;
+        add(*time, *percent, plugged ? 0 : 1);
         return true;
     }
 
@@ -430,8 +462,7 @@ private:
         if (!percent) return true;
         const auto plug = field(plug_col_);
         const bool plugged = plug && parse_nonzero_integer(*plug).value_or(false);
-        sink_.append_sample(*time, *percent, plugged ? 0 : 1);
-        ++count_;
+        add(*time, *percent, plugged ? 0 : 1);
         return true;
     }
 
@@ -439,7 +470,7 @@ private:
         have_header_ = true;
         if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         if (split_fields(text, fields_, owned_) == Split::Unreadable) return false;
-        writer_layout_ = fields_.size() == 4 && fields_[0] == "timestamp" &&
+        writer_layout_ = shortcuts_ && fields_.size() == 4 && fields_[0] == "timestamp" &&
                          fields_[1] == "percent" && fields_[2] == "secsleft" &&
                          fields_[3] == "power_plugged";
         // With a repeated name the last column of that name counts.
@@ -460,8 +491,8 @@ private:
     }
 
     std::optional<LocalTime> parse_time(std::string_view ts) {
-        if (ts.size() == 19 && have_date_ && std::memcmp(ts.data(), date_.data(), 10) == 0 &&
-            (ts[10] == 'T' || ts[10] == ' ')) {
+        if (ts.size() == 19 && have_date_ && load_word(ts.data()) == date_head_ &&
+            ts[8] == date_[8] && ts[9] == date_[9] && (ts[10] == 'T' || ts[10] == ' ')) {
             // "HH:MM:SS" checked and split in one word: the colons become
             // digits so that all eight bytes convert together.
             std::uint64_t clock = load_word(ts.data() + 11);
@@ -479,6 +510,7 @@ private:
         const auto parsed = parse_iso_local(ts);
         if (parsed) {
             std::memcpy(date_.data(), ts.data(), 10);
+            date_head_ = load_word(date_.data());
             CivilTime c = to_civil(*parsed);
             c.hour = c.minute = c.second = c.microsecond = 0;
             midnight_us_ = from_civil(c).us;
@@ -487,15 +519,31 @@ private:
         return parsed;
     }
 
+    void add(LocalTime time, double percent, std::uint8_t state) {
+        // Straight into a chunk's buffer where there is one: this runs for
+        // every row of the file.
+        if (rows_) {
+            rows_->times.push_back(time);
+            rows_->percents.push_back(percent);
+            rows_->states.push_back(state);
+        } else {
+            sink_.append_sample(time, percent, state);
+        }
+        ++count_;
+    }
+
     SampleSink& sink_;
+    ParsedChunk* rows_ = nullptr;
     std::vector<std::string_view> fields_;
     std::vector<std::string> owned_;
     bool have_header_ = false;
+    bool shortcuts_ = true;
     bool writer_layout_ = false;
     const char* limit_ = nullptr;
     int ts_col_ = -1, pct_col_ = -1, plug_col_ = -1;
     bool have_date_ = false;
     std::array<char, 10> date_{};
+    std::uint64_t date_head_ = 0; // the first eight bytes of date_, for one compare
     std::int64_t midnight_us_ = 0;
     std::size_t count_ = 0;
 };
@@ -505,32 +553,23 @@ private:
 bool parse_lines(LogParser& parser, std::string_view lines, const char* limit) {
     parser.set_read_limit(limit);
     const bool ascii = all_ascii(lines.data(), lines.size());
-    std::size_t start = 0;
-    while (start < lines.size()) {
-        const void* nl = std::memchr(lines.data() + start, '\n', lines.size() - start);
-        const std::size_t stop = nl ? static_cast<const char*>(nl) - lines.data() : lines.size();
-        if (!parser.line(lines.substr(start, stop - start), ascii)) return false;
-        start = stop + 1;
+    const char* p = lines.data();
+    const char* const end = p + lines.size();
+    while (p < end) {
+        if (ascii) {
+            if (const char* next = parser.whole_writer_row(p, end)) {
+                p = next;
+                continue;
+            }
+        }
+        const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        const char* stop = nl ? static_cast<const char*>(nl) : end;
+        if (!parser.line(std::string_view(p, static_cast<std::size_t>(stop - p)), ascii))
+            return false;
+        p = stop + 1;
     }
     return true;
 }
-
-// The samples of one chunk, parsed on a helper thread, waiting for their turn.
-struct ParsedChunk final : SampleSink {
-    std::vector<LocalTime> times;
-    std::vector<double> percents;
-    std::vector<std::uint8_t> states;
-    void append_sample(LocalTime time, double percent, std::uint8_t state) override {
-        times.push_back(time);
-        percents.push_back(percent);
-        states.push_back(state);
-    }
-    void clear() {
-        times.clear();
-        percents.clear();
-        states.clear();
-    }
-};
 
 // Loads a log chunk by chunk. A year of log is some 18 million rows, read at
 // every window start, so two helper threads parse the chunks while this
@@ -549,7 +588,9 @@ public:
         enum class State { Free, Queued, Done } state = State::Free;
     };
 
-    explicit ChunkLoader(SampleSink& sink) : sink_(sink), header_(sink) {}
+    explicit ChunkLoader(SampleSink& sink, bool shortcuts = true) : sink_(sink), header_(sink) {
+        if (!shortcuts) header_.without_shortcuts();
+    }
     ~ChunkLoader() {
         {
             std::lock_guard lock(mutex_);
@@ -751,8 +792,10 @@ void LogWriter::close() {
     if (out_.is_open()) out_.close();
 }
 
-std::size_t load_history_from_bytes(std::string_view bytes, SampleSink& sink) {
-    ChunkLoader loader(sink);
+namespace {
+
+std::size_t load_bytes(std::string_view bytes, SampleSink& sink, bool shortcuts) {
+    ChunkLoader loader(sink, shortcuts);
     const char* const limit = bytes.data() + bytes.size();
     std::size_t start = 0;
     take_header_and_lines(loader, bytes, true, limit, start);
@@ -768,6 +811,16 @@ std::size_t load_history_from_bytes(std::string_view bytes, SampleSink& sink) {
     }
     loader.finish();
     return loader.count();
+}
+
+} // namespace
+
+std::size_t load_history_from_bytes(std::string_view bytes, SampleSink& sink) {
+    return load_bytes(bytes, sink, true);
+}
+
+std::size_t load_history_from_bytes_general(std::string_view bytes, SampleSink& sink) {
+    return load_bytes(bytes, sink, false);
 }
 
 std::size_t load_history_from_csv(const std::filesystem::path& path, SampleSink& sink) {

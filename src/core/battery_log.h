@@ -68,5 +68,8 @@ std::size_t load_history_from_csv(const std::filesystem::path& path, SampleSink&
 
 // The same over bytes already in memory (the fuzz target and tests use it).
 std::size_t load_history_from_bytes(std::string_view bytes, SampleSink& sink);
+// The same without the shortcuts for the writer's own rows: every line goes
+// through the general CSV reader. Tests and the fuzzer compare the two.
+std::size_t load_history_from_bytes_general(std::string_view bytes, SampleSink& sink);
 
 } // namespace cellora

@@ -124,11 +124,34 @@ TEST(LogLoader, ReadsColumnsByNameAndSkipsBadLinesOneByOne) {
     EXPECT_EQ(sink.samples, expected);
 }
 
-TEST(LogLoader, FileAndMemoryLoadsAgree) {
-    CollectingSink from_file, from_memory;
-    load_history_from_csv(fixture("log_mixed.csv"), from_file);
-    load_history_from_bytes(read_bytes(fixture("log_mixed.csv")), from_memory);
-    EXPECT_EQ(from_file.samples, from_memory.samples);
+TEST(LogLoader, FileMemoryAndGeneralReaderLoadsAgree) {
+    // Writer-layout rows of every shape the shortcuts see or must refuse.
+    const std::string bytes = std::string(LOG_HEADER) +
+                              "2024-05-01T14:03:27,85.0,9840,0\r\n"
+                              "2024-05-01T14:03:28,85.71428571428571,-1,1\n"
+                              "2024-05-01T14:03:29,099.50,12,7\r\n"
+                              "2024-05-01T14:03:30,1e2,1,0\r\n"
+                              "2024-05-01T14:03:31,-3.5,1, 1 \r\n"
+                              "2024-05-01T14:03:32,50,\"1,2\",0\r\n"
+                              "2024-05-01T14:03:33,50,1\r\n"
+                              "2024-05-01T14:03:34,50,1,0,extra\r\n"
+                              "2024-05-01T14:03:35,50,1,0\r2024-05-01T14:03:36,51,1,1\r\n"
+                              "2024-05-01T14:03:37.5,52,1,1\r\n"
+                              "2024-05-01T24:03:38,53,1,1\r\n"
+                              "2024-05-01T14:03:39,12345678901234567890.5,1,1\r\n"
+                              "2024-05-01T14:03:40,54,1,10\r\n"
+                              "2024-05-01T14:03:41,55,1,1\n"
+                              "2024-05-01T14:03:42,56,123\n5,6\n" // no plug field, then a stub
+                              "2024-05-01T14:03:43,57,1,1";
+    CollectingSink from_memory, general, from_file;
+    load_history_from_bytes(bytes, from_memory);
+    load_history_from_bytes_general(bytes, general);
+    EXPECT_EQ(from_memory.samples, general.samples);
+    EXPECT_EQ(from_memory.samples.size(), 16u); // all but the hour 24 and the stub
+    TempDir dir;
+    write_bytes(dir / "log.csv", bytes);
+    load_history_from_csv(dir / "log.csv", from_file);
+    EXPECT_EQ(from_file.samples, general.samples);
 }
 
 TEST(LogLoader, EdgeFiles) {
