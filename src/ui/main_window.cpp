@@ -1,0 +1,224 @@
+#include "ui/main_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <utility>
+
+#include "platform/native_window.h"
+#include "platform/window_effects.h"
+#include "ui/chart_pages.h"
+#include "widgets/animated_notebook.h"
+#include "widgets/ui_scale.h"
+
+namespace cellora {
+
+namespace {
+
+// Arms a timer when the run that owns it ends, however it ends: a failure
+// late in a run must not stop the refresh for the rest of the process.
+class RearmOnExit {
+public:
+    RearmOnExit(QTimer& timer, int interval_ms) : timer_(timer), interval_ms_(interval_ms) {}
+    ~RearmOnExit() { timer_.start(interval_ms_); }
+    RearmOnExit(const RearmOnExit&) = delete;
+    RearmOnExit& operator=(const RearmOnExit&) = delete;
+
+private:
+    QTimer& timer_;
+    int interval_ms_;
+};
+
+} // namespace
+
+MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
+                       MainWindowOptions options, QWidget* parent)
+    : QWidget(parent), reader_(std::move(reader)), clock_(clock), options_(std::move(options)) {
+    update_ui_scale(this);
+    resize(s(WINDOW_WIDTH), s(WINDOW_HEIGHT));
+    setWindowTitle(QString());
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(QString::fromLatin1(WINDOW_BACKGROUND)));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    apply_glass_effect();
+
+    icon_ = load_window_icon(options_.icon_path);
+    if (!icon_.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon_)));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    header_ = new WindowHeader(header_texts_, header_logo_from_icon(icon_), this);
+    column->addWidget(header_);
+
+    settings_ = load_settings(options_.config_path);
+
+    auto* notebook_holder = new QWidget(this);
+    auto* notebook_layout = new QVBoxLayout(notebook_holder);
+    notebook_layout->setContentsMargins(15, 0, 15, 10);
+    notebook_ = new AnimatedNotebook(notebook_holder);
+    notebook_layout->addWidget(notebook_);
+    column->addWidget(notebook_holder, 1);
+    build_pages();
+
+    QTimer::singleShot(PRELOAD_DELAY_MS, this, &MainWindow::preload_charts);
+
+    open_log();
+
+    if (settings_.first_run()) {
+        // Saved at once, so that a program ended during the welcome does
+        // not greet again.
+        settings_.set("first_run", false);
+        save_settings(settings_, options_.config_path);
+    }
+
+    power_timer_.setSingleShot(true);
+    sample_timer_.setSingleShot(true);
+    connect(&power_timer_, &QTimer::timeout, this, &MainWindow::update_power);
+    connect(&sample_timer_, &QTimer::timeout, this, &MainWindow::update_samples);
+}
+
+void MainWindow::apply_glass_effect() {
+    try {
+        const auto frame = platform::frame_window_handle(static_cast<std::uintptr_t>(winId()));
+        if (frame) platform::apply_glass_effect(*frame);
+    } catch (const std::exception&) {
+        // The window works without the effect.
+    }
+}
+
+void MainWindow::build_pages() {
+    info_page_ = new InfoPage(card_values_, notebook_);
+    history_page_ = new ChartPage(notebook_);
+    forecast_page_ = new ChartPage(notebook_);
+    settings_page_ = new QWidget(notebook_);
+    notebook_->add(info_page_, QString::fromUtf8(TAB_INFO_TEXT));
+    notebook_->add(history_page_, QString::fromUtf8(TAB_HISTORY_TEXT));
+    notebook_->add(forecast_page_, QString::fromUtf8(TAB_FORECAST_TEXT));
+    notebook_->add(settings_page_, QString::fromUtf8(TAB_SETTINGS_TEXT));
+}
+
+void MainWindow::open_log() {
+    if (options_.csv_path.empty()) return;
+    load_history_from_csv(options_.csv_path, series_);
+    try {
+        log_.emplace(LogWriter::open_append(options_.csv_path));
+    } catch (const std::exception&) {
+        // Runs without logging; sampling and the charts work on the series.
+        log_.reset();
+    }
+}
+
+void MainWindow::start() {
+    update_power();
+    update_samples();
+}
+
+ChartWidget* MainWindow::history_chart() const {
+    return history_page_->chart();
+}
+ChartWidget* MainWindow::forecast_chart() const {
+    return forecast_page_->chart();
+}
+
+void MainWindow::update_power() {
+    const RearmOnExit rearm(power_timer_, POWER_REFRESH_MS);
+    ReadingOutcome outcome = ReadingFailure{};
+    try {
+        outcome = reader_->get_battery_status();
+    } catch (const std::exception& e) {
+        outcome = ReadingFailure{e.what()};
+    }
+    const LiveSettings live_settings{settings_.power_state_notify(), settings_.tray_icon_style()};
+    const LiveUpdate update = live_.step(outcome, clock_.now(), live_settings);
+    header_texts_.percent_line.set(update.percent_line);
+    header_texts_.status_line.set(update.status_line);
+    if (update.cards) {
+        const InfoCards& cards = *update.cards;
+        card_values_[0].set(cards.remaining_capacity);
+        card_values_[1].set(cards.full_capacity);
+        card_values_[2].set(cards.designed_capacity);
+        card_values_[3].set(cards.health);
+        card_values_[4].set(cards.voltage);
+        card_values_[5].set(cards.base_power);
+    }
+}
+
+void MainWindow::update_samples() {
+    const RearmOnExit rearm(sample_timer_, options_.interval_seconds * 1000);
+    PowerStatus reading;
+    try {
+        reading = reader_->get_battery_status();
+    } catch (const std::exception&) {
+        return; // no sample, no row; everything shown stays as it is
+    }
+    const LocalTime now = clock_.now();
+    sampler_.begin_sample(reading, now);
+    if (log_) {
+        try {
+            log_->append_row(now, reading);
+        } catch (const std::exception&) {
+            // A lost row must not cost the sample.
+        }
+    }
+    const SampleRun run = sampler_.finish_sample(settings_.high_drain_notify());
+    header_texts_.forecast_line.set(run.forecast.line);
+    live_.set_predicted_times(run.forecast.predicted_end_time, run.forecast.predicted_full_time);
+    redraw_plots(*history_chart(), *forecast_chart(),
+                 PlotData{run.plot_view.points(), run.forecast.pred_times,
+                          run.forecast.pred_percents, run.now, run.forecast.predicted_end_time},
+                 clock_);
+}
+
+void MainWindow::reset_history_and_csv() {
+    if (log_) {
+        try {
+            log_->close();
+        } catch (const std::exception&) {
+        }
+        log_.reset();
+    }
+    if (!options_.csv_path.empty()) {
+        try {
+            log_.emplace(LogWriter::create_fresh(options_.csv_path));
+        } catch (const std::exception&) {
+            // No log for the rest of this run; the series is cleared anyway.
+            log_.reset();
+        }
+    }
+    series_.clear();
+    clear_plots(*history_chart(), *forecast_chart());
+}
+
+void MainWindow::adjust_size() {
+    resize(s(WINDOW_WIDTH) - 2, s(WINDOW_HEIGHT) - 2);
+}
+
+void MainWindow::preload_charts() {
+    // A page the user has already opened is left where it is.
+    notebook_->preload_page(TAB_HISTORY);
+    notebook_->preload_page(TAB_FORECAST);
+    QTimer::singleShot(ADJUST_SIZE_DELAY_MS, this, &MainWindow::adjust_size);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    on_close();
+}
+
+void MainWindow::on_close() {
+    // Without the tray icon there is nowhere to hide to, so closing ends the
+    // program whatever close_to_tray says.
+    hide();
+    if (options_.exit_program)
+        options_.exit_program(0);
+    else
+        QCoreApplication::exit(0);
+}
+
+} // namespace cellora

@@ -1,0 +1,126 @@
+#pragma once
+// The one main window of the window mode. It owns every piece of state of
+// the running program: the settings, the sample series and its sampler, the
+// open log, the live status, the text variables of the header and the cards,
+// and the two refresh timers.
+#include <QTimer>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "analysis/live_status.h"
+#include "analysis/sample_series.h"
+#include "analysis/sampler.h"
+#include "core/battery_log.h"
+#include "core/battery_status.h"
+#include "core/local_time.h"
+#include "core/settings.h"
+#include "ui/info_page.h"
+#include "ui/window_header.h"
+
+namespace cellora {
+
+class AnimatedNotebook;
+class ChartPage;
+class ChartWidget;
+
+inline constexpr int WINDOW_WIDTH = 620;
+inline constexpr int WINDOW_HEIGHT = 600;
+inline constexpr int POWER_REFRESH_MS = 1000;
+inline constexpr int PRELOAD_DELAY_MS = 500;
+inline constexpr int ADJUST_SIZE_DELAY_MS = 200;
+
+inline constexpr const char* TAB_INFO_TEXT = "电池信息";
+inline constexpr const char* TAB_HISTORY_TEXT = "电池记录";
+inline constexpr const char* TAB_FORECAST_TEXT = "耗尽预估";
+inline constexpr const char* TAB_SETTINGS_TEXT = "设置";
+
+enum TabIndex { TAB_INFO = 0, TAB_HISTORY = 1, TAB_FORECAST = 2, TAB_SETTINGS = 3 };
+
+struct MainWindowOptions {
+    int interval_seconds = 1;
+    // An empty path turns the log off: nothing is loaded or written.
+    std::filesystem::path csv_path{LOG_FILE_NAME};
+    std::filesystem::path config_path{CONFIG_FILE};
+    // No icon and no header logo when the file is missing or unreadable.
+    std::filesystem::path icon_path;
+    // Ends the program with a status; QCoreApplication::exit when unset.
+    std::function<void(int status)> exit_program;
+};
+
+class MainWindow : public QWidget {
+public:
+    MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock, MainWindowOptions options,
+               QWidget* parent = nullptr);
+
+    // The first refresh and the first sample, run directly; each arms its
+    // own timer from then on.
+    void start();
+
+    // The once-a-second refresh of the header lines and the cards.
+    void update_power();
+    // One sampling run: sample, log row, forecast line and both charts.
+    void update_samples();
+    // Empties the log (down to its header) and the series, and clears the
+    // charts. The sampler's memories and the live status stay.
+    void reset_history_and_csv();
+
+    // (s(620) − 2) × (s(600) − 2), whatever size the user gave the window.
+    void adjust_size();
+    // Lays the chart pages out once off-screen, then adjusts the size.
+    void preload_charts();
+
+    const Settings& settings() const { return settings_; }
+    const SampleSeries& series() const { return series_; }
+    const LatestStatus& latest_status() const { return live_.latest_status(); }
+    const HeaderTexts& header_texts() const { return header_texts_; }
+    const InfoCardValues& card_values() const { return card_values_; }
+    bool logging() const { return log_.has_value(); }
+    bool power_timer_armed() const { return power_timer_.isActive(); }
+    bool sample_timer_armed() const { return sample_timer_.isActive(); }
+
+    WindowHeader* header() const { return header_; }
+    AnimatedNotebook* notebook() const { return notebook_; }
+    InfoPage* info_page() const { return info_page_; }
+    ChartWidget* history_chart() const;
+    ChartWidget* forecast_chart() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void apply_glass_effect();
+    void build_pages();
+    void open_log();
+    void on_close();
+
+    std::unique_ptr<BatteryReader> reader_;
+    Clock& clock_;
+    MainWindowOptions options_;
+
+    Settings settings_;
+    SampleSeries series_;
+    Sampler sampler_{series_};
+    std::optional<LogWriter> log_;
+    LiveStatus live_;
+
+    HeaderTexts header_texts_;
+    InfoCardValues card_values_;
+    QImage icon_;
+
+    WindowHeader* header_ = nullptr;
+    AnimatedNotebook* notebook_ = nullptr;
+    InfoPage* info_page_ = nullptr;
+    ChartPage* history_page_ = nullptr;
+    ChartPage* forecast_page_ = nullptr;
+    QWidget* settings_page_ = nullptr;
+
+    QTimer power_timer_;
+    QTimer sample_timer_;
+};
+
+} // namespace cellora

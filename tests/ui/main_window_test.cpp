@@ -1,0 +1,366 @@
+// The main window driven by a fake battery, a hand-turned clock and a
+// temporary working folder: what one refresh and one sampling run show and
+// write, what a failed reading leaves, and the reset of the history.
+#include "ui/main_window.h"
+
+#include <QImage>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "widgets/animated_notebook.h"
+#include "widgets/chart_widget.h"
+#include "widgets/ui_scale.h"
+
+namespace cellora {
+namespace {
+
+using testing::read_bytes;
+using testing::TempDir;
+using testing::write_bytes;
+
+// What the fake battery answers; the test changes it between runs.
+struct FakeBattery {
+    std::optional<platform::SystemBatteryInfo> system;
+    std::optional<std::string> system_error;
+    std::optional<platform::DetailedReading> detailed;
+};
+
+class FakeSystem final : public platform::SystemBatteryQuery {
+public:
+    explicit FakeSystem(const FakeBattery& battery) : battery_(battery) {}
+    std::optional<platform::SystemBatteryInfo> query() override {
+        if (battery_.system_error) throw std::runtime_error(*battery_.system_error);
+        return battery_.system;
+    }
+
+private:
+    const FakeBattery& battery_;
+};
+
+class FakeDetailed final : public platform::DetailedBatterySource {
+public:
+    explicit FakeDetailed(const FakeBattery& battery) : battery_(battery) {}
+    std::optional<platform::DetailedReading> read() override { return battery_.detailed; }
+
+private:
+    const FakeBattery& battery_;
+};
+
+class HandClock final : public Clock {
+public:
+    LocalTime now() override { return time; }
+    void advance(double seconds) { time = add_seconds(time, seconds); }
+    LocalTime time = from_civil({2024, 5, 1, 14, 3, 27, 0});
+};
+
+platform::SystemBatteryInfo on_battery(double percent) {
+    return {percent, 5400, false};
+}
+
+// A charging laptop with every detailed value known.
+FakeBattery charging_laptop() {
+    FakeBattery battery;
+    battery.system = platform::SystemBatteryInfo{57.2, -1, true};
+    platform::DetailedReading detail;
+    detail.remaining_capacity_mwh = 30000;
+    detail.full_charged_capacity_mwh = 40000;
+    detail.designed_capacity_mwh = 50000;
+    detail.voltage_mv = 12345;
+    detail.charge_rate_mw = 15320;
+    detail.discharge_rate_mw = 0;
+    detail.power_online = true;
+    detail.charging = true;
+    battery.detailed = detail;
+    return battery;
+}
+
+std::vector<std::string> shown_cards(const MainWindow& window) {
+    std::vector<std::string> shown;
+    for (std::size_t i = 0; i < 6; ++i)
+        shown.push_back(window.info_page()->card(i)->shown_value().toStdString());
+    return shown;
+}
+
+std::string text_of(const QLabel* label) {
+    return label->text().toStdString();
+}
+
+// Pixels of the blue of a discharge line (solid on the history chart, at 0.8
+// on the forecast chart); never the light fill under it, the grey axes, or a
+// green or red piece.
+int line_pixels(ChartWidget& chart) {
+    const QImage image = chart.grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 200 && c.red() < 110 && c.green() < 180) ++count;
+        }
+    return count;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    std::unique_ptr<MainWindow> make_window(std::filesystem::path csv_path) {
+        MainWindowOptions options;
+        options.csv_path = std::move(csv_path);
+        options.config_path = dir / "config.json";
+        options.icon_path = icon_path;
+        options.exit_program = [this](int status) { exit_statuses.push_back(status); };
+        auto window = std::make_unique<MainWindow>(
+            std::make_unique<BatteryReader>(std::make_unique<FakeSystem>(battery),
+                                            std::make_unique<FakeDetailed>(battery)),
+            clock, std::move(options));
+        window->resize(s(WINDOW_WIDTH), s(WINDOW_HEIGHT));
+        return window;
+    }
+    std::unique_ptr<MainWindow> make_window() { return make_window(log_path()); }
+    std::filesystem::path log_path() const { return dir / LOG_FILE_NAME; }
+
+    // One tick of both timers, `seconds` after the last.
+    void tick(MainWindow& window, double seconds = 1.0) {
+        clock.advance(seconds);
+        window.update_power();
+        window.update_samples();
+    }
+
+    TempDir dir;
+    FakeBattery battery = charging_laptop();
+    HandClock clock;
+    std::filesystem::path icon_path;
+    std::vector<int> exit_statuses;
+};
+
+TEST_F(MainWindowTest, FirstTickFillsHeaderCardsLogAndSeries) {
+    auto window = make_window();
+    window->start();
+
+    EXPECT_EQ(text_of(window->header()->percent_label()), "当前电量: 57.2%");
+    EXPECT_EQ(text_of(window->header()->status_label()), "状态: 正在充电 | 充电功率: 15.3 W");
+    EXPECT_FALSE(window->header_texts().forecast_line.get().empty());
+    EXPECT_EQ(window->header()->forecast_label()->text().toStdString(),
+              window->header_texts().forecast_line.get());
+    EXPECT_EQ(shown_cards(*window), (std::vector<std::string>{"30000 mWh", "40000 mWh", "50000 mWh",
+                                                              "80.0%", "12.345 V", "功率 15.3 W"}));
+
+    EXPECT_EQ(read_bytes(log_path()),
+              std::string(LOG_HEADER) + "2024-05-01T14:03:27,57.2,-1,1\r\n");
+    ASSERT_EQ(window->series().size(), 1u);
+    EXPECT_EQ(window->series().percent(0), 57.2);
+    EXPECT_EQ(window->series().state(0), STATE_CHARGING);
+    ASSERT_TRUE(window->latest_status().status.has_value());
+    EXPECT_EQ(window->latest_status().status->percent, 57.2);
+
+    EXPECT_TRUE(window->power_timer_armed());
+    EXPECT_TRUE(window->sample_timer_armed());
+    // The first start is over once the window has been built.
+    EXPECT_FALSE(load_settings(dir / "config.json").first_run());
+}
+
+TEST_F(MainWindowTest, EveryTickAppendsOneRowAndOneSample) {
+    auto window = make_window();
+    window->start();
+    battery.system = on_battery(57.0);
+    battery.detailed.reset();
+    tick(*window);
+    battery.system = on_battery(56.9);
+    tick(*window);
+
+    EXPECT_EQ(read_bytes(log_path()), std::string(LOG_HEADER) +
+                                          "2024-05-01T14:03:27,57.2,-1,1\r\n"
+                                          "2024-05-01T14:03:28,57.0,5400,0\r\n"
+                                          "2024-05-01T14:03:29,56.9,5400,0\r\n");
+    ASSERT_EQ(window->series().size(), 3u);
+    EXPECT_EQ(window->series().state(2), STATE_ON_BATTERY);
+    EXPECT_EQ(text_of(window->header()->status_label()), "状态: 使用电池 | 已使用: 0小时0分");
+}
+
+TEST_F(MainWindowTest, BeforeAnyReadingEveryCardShowsADash) {
+    auto window = make_window();
+    EXPECT_EQ(shown_cards(*window), std::vector<std::string>(6, "-"));
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(window->info_page()->card(i)->title().toStdString(), INFO_CARD_TITLES[i]);
+}
+
+TEST_F(MainWindowTest, FailedReadingShowsTheErrorKeepsEverythingElseAndRearms) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> system_error; // else: the system reports no battery
+        std::string percent_line;
+    };
+    const Case cases[] = {
+        {"no battery", std::nullopt, std::string("错误: ") + NO_BATTERY_MESSAGE},
+        {"query fails", "设备未就绪", "错误: 设备未就绪"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir case_dir;
+        battery = charging_laptop();
+        auto window = make_window(case_dir / LOG_FILE_NAME);
+        window->start();
+        const std::string log_before = read_bytes(case_dir / LOG_FILE_NAME);
+        const std::string forecast_before = window->header_texts().forecast_line.get();
+
+        battery.system.reset();
+        battery.system_error = c.system_error;
+        tick(*window);
+
+        EXPECT_EQ(text_of(window->header()->percent_label()), c.percent_line);
+        EXPECT_EQ(text_of(window->header()->status_label()), "");
+        EXPECT_EQ(shown_cards(*window)[0], "30000 mWh");
+        EXPECT_EQ(window->header_texts().forecast_line.get(), forecast_before);
+        EXPECT_EQ(read_bytes(case_dir / LOG_FILE_NAME), log_before);
+        EXPECT_EQ(window->series().size(), 1u);
+        EXPECT_TRUE(window->power_timer_armed());
+        EXPECT_TRUE(window->sample_timer_armed());
+
+        // The next good reading brings the display back by itself.
+        battery = charging_laptop();
+        tick(*window);
+        EXPECT_EQ(text_of(window->header()->percent_label()), "当前电量: 57.2%");
+        EXPECT_EQ(window->series().size(), 2u);
+    }
+}
+
+TEST_F(MainWindowTest, ALogAlreadyThereIsLoadedAndAppendedWithoutASecondHeader) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> content; // none: no file yet
+        std::size_t loaded;
+    };
+    const std::string two_rows = std::string(LOG_HEADER) + "2024-05-01T13:00:00,60.0,-1,0\r\n" +
+                                 "2024-05-01T13:00:01,59.9,-1,1\r\n";
+    const Case cases[] = {
+        {"missing", std::nullopt, 0},
+        {"empty", std::string(), 0},
+        {"two rows", two_rows, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir case_dir;
+        const auto path = case_dir / LOG_FILE_NAME;
+        if (c.content) write_bytes(path, *c.content);
+        auto window = make_window(path);
+        EXPECT_EQ(window->series().size(), c.loaded);
+        window->start();
+
+        const std::string before = c.loaded ? two_rows : std::string(LOG_HEADER);
+        EXPECT_EQ(read_bytes(path), before + "2024-05-01T14:03:27,57.2,-1,1\r\n");
+        EXPECT_EQ(window->series().size(), c.loaded + 1);
+    }
+}
+
+TEST_F(MainWindowTest, WithoutALogTheWindowStillSamples) {
+    // A folder where the log should be: it can be neither read nor opened.
+    std::filesystem::create_directories(log_path());
+    auto blocked = make_window(log_path());
+    EXPECT_FALSE(blocked->logging());
+    blocked->start();
+    tick(*blocked);
+    EXPECT_EQ(blocked->series().size(), 2u);
+    EXPECT_EQ(text_of(blocked->header()->percent_label()), "当前电量: 57.2%");
+
+    // An empty path turns logging off on purpose.
+    auto off = make_window(std::filesystem::path());
+    EXPECT_FALSE(off->logging());
+    off->start();
+    EXPECT_EQ(off->series().size(), 1u);
+}
+
+TEST_F(MainWindowTest, ChartsShowTheSeriesAndTheResetEmptiesFileSeriesAndCharts) {
+    battery.system = on_battery(80.0);
+    battery.detailed.reset();
+    auto window = make_window();
+    window->show();
+    window->notebook()->preload_page(TAB_HISTORY);
+    window->notebook()->preload_page(TAB_FORECAST);
+    window->start();
+    // Ten minutes, so that the line crosses a good part of either chart.
+    for (int i = 1; i < 30; ++i) {
+        battery.system = on_battery(80.0 - 0.1 * i);
+        tick(*window, 20.0);
+    }
+    const LocalTime first = window->series().time(0);
+    for (ChartWidget* chart : {window->history_chart(), window->forecast_chart()}) {
+        const auto shown = chart->time_window();
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_LE(shown->left, first);
+        EXPECT_GE(shown->right, clock.time);
+        EXPECT_TRUE(chart->labels_slanted());
+        EXPECT_GT(line_pixels(*chart), 50);
+    }
+
+    const auto window_before = window->history_chart()->time_window();
+    window->reset_history_and_csv();
+    EXPECT_EQ(read_bytes(log_path()), std::string(LOG_HEADER));
+    EXPECT_TRUE(window->series().empty());
+    EXPECT_TRUE(window->latest_status().status.has_value());
+    for (ChartWidget* chart : {window->history_chart(), window->forecast_chart()})
+        EXPECT_EQ(line_pixels(*chart), 0);
+    EXPECT_EQ(window->history_chart()->time_window(), window_before);
+
+    // The next second adds one row to the fresh file.
+    battery.system = on_battery(77.0);
+    tick(*window);
+    EXPECT_EQ(read_bytes(log_path()),
+              std::string(LOG_HEADER) + "2024-05-01T14:13:08,77.0,5400,0\r\n");
+    EXPECT_EQ(window->series().size(), 1u);
+}
+
+TEST_F(MainWindowTest, TabsSizeAndClose) {
+    auto window = make_window();
+    AnimatedNotebook* notebook = window->notebook();
+    ASSERT_EQ(notebook->count(), 4);
+    const char* texts[] = {"电池信息", "电池记录", "耗尽预估", "设置"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(notebook->tab_label(i)->text().toStdString(), texts[i]);
+    EXPECT_EQ(notebook->current_index(), TAB_INFO);
+
+    window->resize(300, 200); // whatever the user did meanwhile
+    window->adjust_size();
+    EXPECT_EQ(window->size(), QSize(s(WINDOW_WIDTH) - 2, s(WINDOW_HEIGHT) - 2));
+
+    window->show();
+    window->close();
+    EXPECT_EQ(exit_statuses, std::vector<int>{0});
+}
+
+TEST_F(MainWindowTest, TheHeaderLogoComesFromTheIconWhenItCanBeRead) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> bytes; // none: no file
+        bool logo;
+    };
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 123, 255));
+    const auto good = dir / "good.png";
+    ASSERT_TRUE(picture.save(QString::fromStdString(good.string())));
+    const Case cases[] = {
+        {"missing", std::nullopt, false},
+        {"not an image", "plain text", false},
+        {"png", read_bytes(good), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        icon_path = dir / (std::string(c.name) + ".icon");
+        if (c.bytes) write_bytes(icon_path, *c.bytes);
+        auto window = make_window();
+        QLabel* logo = window->header()->logo();
+        EXPECT_EQ(logo != nullptr, c.logo);
+        EXPECT_EQ(window->windowIcon().isNull(), !c.logo);
+        if (logo) {
+            EXPECT_EQ(logo->pixmap().size(), QSize(HEADER_LOGO_PIXELS, HEADER_LOGO_PIXELS));
+        }
+        EXPECT_EQ(text_of(window->header()->title()), "Cellora");
+    }
+}
+
+} // namespace
+} // namespace cellora
