@@ -1,0 +1,82 @@
+#pragma once
+// The small panel that a right click on the tray icon opens next to the
+// pointer: the charge, the state, the charging power, the forecast and an
+// exit strip. It is a snapshot of the moment of the click and closes as soon
+// as it loses the focus.
+#include "analysis/tray_popup_texts.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <string_view>
+
+namespace cellora {
+
+// Design sizes, scaled by s().
+inline constexpr int POPUP_WIDTH = 140;
+inline constexpr int POPUP_HEIGHT = 210;
+inline constexpr int POPUP_EXIT_STRIP_HEIGHT = 32;
+inline constexpr int POPUP_WRAP_WIDTH = 130;
+
+// Where the panel goes: the pointer and the screen it is kept inside.
+struct PopupPlacement {
+    ScreenPoint pointer;
+    ScreenRect screen;
+};
+
+// The pointer now, and the screen under it (the primary one when no screen
+// claims the point). On a second monitor the panel must stay on that monitor.
+PopupPlacement placement_at_pointer();
+
+class CustomTrayPopup : public QWidget {
+    Q_OBJECT
+
+public:
+    using ExitCallback = std::function<void()>;
+
+    // Builds the panel owned by `root` (may be null), places it and shows it
+    // with the focus.
+    CustomTrayPopup(QWidget* root, const PopupTexts& texts, const PopupPlacement& placement,
+                    ExitCallback on_exit);
+
+    // The exit strip's action: closes the panel and runs the exit callback,
+    // once however often it is clicked.
+    void exit_app();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    ExitCallback on_exit_;
+    bool exiting_ = false;
+};
+
+// Keeps at most one panel open. The main window owns one and gives its
+// on_tray_right_click to the tray icon as the right-click callback.
+class TrayPopupHost {
+public:
+    TrayPopupHost(QWidget* root, CustomTrayPopup::ExitCallback on_exit);
+    ~TrayPopupHost();
+    TrayPopupHost(const TrayPopupHost&) = delete;
+    TrayPopupHost& operator=(const TrayPopupHost&) = delete;
+
+    // Closes the open panel, if any, and opens one at the pointer with the
+    // texts of this moment.
+    CustomTrayPopup* on_tray_right_click(const LatestStatus& latest, std::string_view forecast_line,
+                                         std::string_view status_line, CalendarDate today);
+    // The same at a given place.
+    CustomTrayPopup* open(const PopupTexts& texts, const PopupPlacement& placement);
+
+    // The open panel; null once it has closed itself.
+    CustomTrayPopup* current_popup() const { return current_popup_; }
+
+private:
+    void close_current();
+
+    QPointer<QWidget> root_;
+    CustomTrayPopup::ExitCallback on_exit_;
+    QPointer<CustomTrayPopup> current_popup_;
+};
+
+} // namespace cellora
