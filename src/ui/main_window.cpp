@@ -9,8 +9,12 @@
 #include <exception>
 #include <utility>
 
+#include "analysis/session_card.h"
 #include "platform/native_window.h"
 #include "platform/window_effects.h"
+#include "tray/tray_icon.h"
+#include "tray/tray_image.h"
+#include "tray/tray_popup.h"
 #include "ui/chart_pages.h"
 #include "widgets/animated_notebook.h"
 #include "widgets/ui_scale.h"
@@ -70,6 +74,15 @@ MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
 
     open_log();
 
+    // The tray icon comes after the log, as the window's build order has it.
+    popup_host_ = std::make_unique<TrayPopupHost>(this, [this] { exit_program(0); });
+    if (options_.tray_icon) {
+        tray_ = std::make_unique<TrayIcon>(
+            QStringLiteral("Cellora"), [this] { on_tray_left_click(); },
+            [this] { on_tray_right_click(); });
+        tray_->start();
+    }
+
     if (settings_.first_run()) {
         // Saved at once, so that a program ended during the welcome does
         // not greet again.
@@ -102,6 +115,8 @@ void MainWindow::build_pages() {
     notebook_->add(forecast_page_, QString::fromUtf8(TAB_FORECAST_TEXT));
     notebook_->add(settings_page_, QString::fromUtf8(TAB_SETTINGS_TEXT));
 }
+
+MainWindow::~MainWindow() = default;
 
 void MainWindow::open_log() {
     if (options_.csv_path.empty()) return;
@@ -147,6 +162,16 @@ void MainWindow::update_power() {
         card_values_[4].set(cards.voltage);
         card_values_[5].set(cards.base_power);
     }
+    if (tray_) {
+        if (update.tooltip) tray_->set_tooltip(QString::fromStdString(*update.tooltip));
+        if (update.tray_picture) {
+            const TrayPicture& picture = *update.tray_picture;
+            tray_->set_icon(create_tray_image(picture.percent, picture.charging, picture.style));
+        }
+        if (update.balloon)
+            tray_->show_notification(QString::fromStdString(update.balloon->title),
+                                     QString::fromStdString(update.balloon->message));
+    }
 }
 
 void MainWindow::update_samples() {
@@ -167,6 +192,9 @@ void MainWindow::update_samples() {
         }
     }
     const SampleRun run = sampler_.finish_sample(settings_.high_drain_notify());
+    if (run.notice && tray_)
+        tray_->show_notification(QString::fromStdString(run.notice->title),
+                                 QString::fromStdString(run.notice->message));
     header_texts_.forecast_line.set(run.forecast.line);
     live_.set_predicted_times(run.forecast.predicted_end_time, run.forecast.predicted_full_time);
     redraw_plots(*history_chart(), *forecast_chart(),
@@ -212,13 +240,33 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::on_close() {
-    // Without the tray icon there is nowhere to hide to, so closing ends the
-    // program whatever close_to_tray says.
+    // Hidden only while there is an icon to bring it back with: without a
+    // tray, a hidden window could never be seen again.
+    if (settings_.close_to_tray() && tray_ && tray_->is_visible()) {
+        hide();
+        return;
+    }
     hide();
+    if (tray_) tray_->stop();
+    exit_program(0);
+}
+
+void MainWindow::exit_program(int status) {
     if (options_.exit_program)
-        options_.exit_program(0);
+        options_.exit_program(status);
     else
-        QCoreApplication::exit(0);
+        QCoreApplication::exit(status);
+}
+
+void MainWindow::on_tray_left_click() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::on_tray_right_click() {
+    popup_host_->on_tray_right_click(latest_status(), header_texts_.forecast_line.get(),
+                                     header_texts_.status_line.get(), date_of(clock_.now()));
 }
 
 } // namespace cellora

@@ -25,6 +25,8 @@
 namespace cellora {
 
 class AnimatedNotebook;
+class TrayIcon;
+class TrayPopupHost;
 class ChartPage;
 class ChartWidget;
 
@@ -50,12 +52,15 @@ struct MainWindowOptions {
     std::filesystem::path icon_path;
     // Ends the program with a status; QCoreApplication::exit when unset.
     std::function<void(int status)> exit_program;
+    // Whether to put up the notification-area icon (tests run without).
+    bool tray_icon = true;
 };
 
 class MainWindow : public QWidget {
 public:
     MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock, MainWindowOptions options,
                QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The first refresh and the first sample, run directly; each arms its
     // own timer from then on.
@@ -83,6 +88,12 @@ public:
     bool power_timer_armed() const { return power_timer_.isActive(); }
     bool sample_timer_armed() const { return sample_timer_.isActive(); }
 
+    TrayIcon* tray() const { return tray_.get(); }
+    // Left click on the tray icon: the window shown, raised and active.
+    void on_tray_left_click();
+    // Right click: the popup with the state of this moment.
+    void on_tray_right_click();
+
     WindowHeader* header() const { return header_; }
     AnimatedNotebook* notebook() const { return notebook_; }
     InfoPage* info_page() const { return info_page_; }
@@ -97,6 +108,7 @@ private:
     void build_pages();
     void open_log();
     void on_close();
+    void exit_program(int status);
 
     std::unique_ptr<BatteryReader> reader_;
     Clock& clock_;
@@ -121,6 +133,9 @@ private:
 
     QTimer power_timer_;
     QTimer sample_timer_;
+
+    std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<TrayPopupHost> popup_host_;
 };
 
 } // namespace cellora

@@ -38,6 +38,8 @@ int start_gui(int interval_seconds, bool start_minimized) {
     char name[] = "cellora";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    // The window hides to the tray; the program ends by its own decision.
+    QApplication::setQuitOnLastWindowClosed(false);
     setup_fonts();
 
     SystemClock clock;

@@ -172,6 +172,9 @@ TEST(WindowEndToEnd, OpensLogsEverySecondPicturesItselfAndClosesWithStatusZero) 
     // Rows arrive once a second: three more come, and never more than one a
     // second (the timer re-arms only after its run).
     const auto log = tmp / "app" / LOG_FILE_NAME;
+    // The window shows before its first refresh and sample (which draws the
+    // tray picture first), so the first row may follow the window a moment later.
+    for (int i = 0; i < 100 && log_rows(log) == 0; ++i) std::this_thread::sleep_for(100ms);
     const std::size_t first = log_rows(log);
     EXPECT_GE(first, 1u);
     const auto since = std::chrono::steady_clock::now();
