@@ -46,3 +46,18 @@ function(cellora_add_test)
     gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." PROPERTIES LABELS ${T_LABEL} DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
+
+# Debian's Pillow, run with the system interpreter (a python3 earlier on PATH
+# may lack it): the independent reference of the image tests. scripts/deps
+# installs python3-pil, so a missing one is an error, not a skipped test.
+function(cellora_require_pillow module)
+  find_program(CELLORA_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  if(CELLORA_SYSTEM_PYTHON)
+    execute_process(COMMAND ${CELLORA_SYSTEM_PYTHON} -c "import ${module}"
+      RESULT_VARIABLE pillow_missing OUTPUT_QUIET ERROR_QUIET)
+  endif()
+  if(NOT CELLORA_SYSTEM_PYTHON OR NOT pillow_missing EQUAL 0)
+    message(FATAL_ERROR "The image tests need /usr/bin/python3 with python3-pil (${module}); "
+                        "scripts/deps installs it")
+  endif()
+endfunction()
