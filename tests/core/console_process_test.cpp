@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/battery_log.h"
+#include "support/fake_power_supply.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -24,6 +25,8 @@ namespace {
 using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
+using testing::write_discharging_laptop;
+using testing::write_supply;
 
 struct Child {
     pid_t pid = -1;
@@ -95,12 +98,6 @@ Child start(const std::filesystem::path& exe, std::vector<std::string> args,
     return child;
 }
 
-void write_supply(const std::filesystem::path& dir,
-                  const std::vector<std::pair<std::string, std::string>>& files) {
-    std::filesystem::create_directories(dir);
-    for (const auto& [name, value] : files) write_bytes(dir / name, value + "\n");
-}
-
 class ConsoleProcess : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -113,16 +110,7 @@ protected:
 };
 
 TEST_F(ConsoleProcess, LogsBesideTheExecutableAndStopsOnCtrlC) {
-    write_supply(tmp / "ps" / "BAT0", {{"type", "Battery"},
-                                       {"present", "1"},
-                                       {"status", "Discharging"},
-                                       {"capacity", "86"},
-                                       {"energy_now", "30000000"},
-                                       {"energy_full", "35000000"},
-                                       {"energy_full_design", "40000000"},
-                                       {"power_now", "7500000"},
-                                       {"voltage_now", "11800000"}});
-    write_supply(tmp / "ps" / "AC", {{"type", "Mains"}, {"online", "0"}});
+    write_discharging_laptop(tmp / "ps");
     Child child = start(exe, {"--minimized", "--cli"}, tmp / "elsewhere",
                         {"CELLORA_POWER_SUPPLY=" + (tmp / "ps").string()});
     const std::string first_row_end = "剩余秒数: 14400\n";

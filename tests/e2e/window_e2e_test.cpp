@@ -19,6 +19,7 @@
 
 #include "core/battery_log.h"
 #include "e2e/x11_close.h"
+#include "support/fake_power_supply.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -31,6 +32,7 @@ using testing::read_bytes;
 using testing::request_window_close;
 using testing::TempDir;
 using testing::write_bytes;
+using testing::write_discharging_laptop;
 
 pid_t spawn(const std::vector<std::string>& args, const std::filesystem::path& cwd,
             const std::vector<std::string>& env_extra) {
@@ -133,21 +135,7 @@ TEST(WindowEndToEnd, OpensLogsEverySecondPicturesItselfAndClosesWithStatusZero) 
     std::filesystem::create_directories(tmp / "app");
     const auto exe = tmp / "app" / "cellora";
     std::filesystem::copy_file(CELLORA_EXE, exe);
-    std::filesystem::create_directories(tmp / "ps" / "BAT0");
-    std::filesystem::create_directories(tmp / "ps" / "AC");
-    for (const auto& [name, value] :
-         std::vector<std::pair<std::string, std::string>>{{"type", "Battery"},
-                                                          {"present", "1"},
-                                                          {"status", "Discharging"},
-                                                          {"capacity", "86"},
-                                                          {"energy_now", "30000000"},
-                                                          {"energy_full", "35000000"},
-                                                          {"energy_full_design", "40000000"},
-                                                          {"power_now", "7500000"},
-                                                          {"voltage_now", "11800000"}})
-        write_bytes(tmp / "ps" / "BAT0" / name, value + "\n");
-    write_bytes(tmp / "ps" / "AC" / "type", "Mains\n");
-    write_bytes(tmp / "ps" / "AC" / "online", "0\n");
+    write_discharging_laptop(tmp / "ps");
 
     const auto shot = tmp / "window.png";
     const pid_t app =
