@@ -1,7 +1,8 @@
 #pragma once
 // The program's look on the Windows desktop: DPI awareness for the process,
-// a blurred backdrop and rounded corners for a window. Elsewhere both are
-// nothing to do. None of them reports or fails.
+// a blurred backdrop and rounded corners for a window, and one colour of a
+// window made see-through. Elsewhere the first three are nothing to do. None
+// of them fails the caller.
 #include <cstdint>
 
 namespace cellora::platform {
@@ -15,5 +16,11 @@ void apply_glass_effect(std::uintptr_t native_handle);
 
 // The rounded-corner request alone (the About window).
 void apply_rounded_corners(std::uintptr_t native_handle);
+
+// Makes every pixel of exactly `rgb` (0xRRGGBB) in the window see-through,
+// by the window system itself. False when the window system cannot do that
+// for this window (a bad handle, or a desktop without colour keys): the
+// caller then cuts the window's shape itself or lets the colour show.
+bool apply_colour_key(std::uintptr_t native_handle, std::uint32_t rgb);
 
 } // namespace cellora::platform

@@ -1,6 +1,7 @@
 #include "tray/tray_popup.h"
 
 #include "platform/window_effects.h"
+#include "widgets/colour_key.h"
 #include "widgets/ui_scale.h"
 
 #include <QCursor>
@@ -22,6 +23,9 @@ namespace {
 
 const QColor BACKGROUND(0xff, 0xff, 0xff);
 const QColor EXIT_HOVER(0xff, 0xf1, 0xf0);
+// One step off the see-through white: the strip must take the pointer and
+// the click on every pixel, not only on the strokes of its label.
+const QColor EXIT_FACE(0xff, 0xff, 0xfe);
 const QColor EXIT_TEXT(0xff, 0x4d, 0x4f);
 const QColor TITLE_TEXT(0x99, 0x99, 0x99);
 const QColor PERCENT_TEXT(0x33, 0x33, 0x33);
@@ -58,7 +62,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), hovered_ ? EXIT_HOVER : BACKGROUND);
+        painter.fillRect(rect(), hovered_ ? EXIT_HOVER : EXIT_FACE);
         painter.setFont(FontConfig::font(FontConfig::SIZE_S));
         painter.setPen(EXIT_TEXT);
         const QString text = QString::fromUtf8(POPUP_EXIT_TEXT);
@@ -146,6 +150,9 @@ CustomTrayPopup::CustomTrayPopup(QWidget* root, const PopupTexts& texts,
 
     // The native window must exist before the effects can reach it.
     platform::apply_glass_effect(static_cast<std::uintptr_t>(winId()));
+    // Everything left white is see-through: only the texts and the hovered
+    // exit strip show over the blurred backdrop.
+    apply_colour_key(this, BACKGROUND);
     show();
     raise();
     activateWindow();

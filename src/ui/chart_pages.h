@@ -1,6 +1,6 @@
 #pragma once
-// The two chart pages, "电池记录" and "耗尽预估", and what a sampling run
-// draws on them.
+// The "耗尽预估" page, and what a sampling run draws on both charts (the
+// history chart sits on the "电池记录" page, ui/history_page.h).
 #include <QWidget>
 
 #include <optional>

@@ -16,6 +16,7 @@
 #include "tray/tray_image.h"
 #include "tray/tray_popup.h"
 #include "ui/chart_pages.h"
+#include "ui/history_page.h"
 #include "widgets/animated_notebook.h"
 #include "widgets/ui_scale.h"
 
@@ -107,7 +108,11 @@ void MainWindow::apply_glass_effect() {
 
 void MainWindow::build_pages() {
     info_page_ = new InfoPage(card_values_, notebook_);
-    history_page_ = new ChartPage(notebook_);
+    history_page_ =
+        new HistoryPage(HistoryListSource{[this] { return get_history_sessions(series_); },
+                                          [this] { return live_.latest_full_capacity_mwh(); },
+                                          [this] { return date_of(clock_.now()); }},
+                        notebook_);
     forecast_page_ = new ChartPage(notebook_);
     settings_page_ = new QWidget(notebook_);
     notebook_->add(info_page_, QString::fromUtf8(TAB_INFO_TEXT));
@@ -136,6 +141,9 @@ void MainWindow::start() {
 
 ChartWidget* MainWindow::history_chart() const {
     return history_page_->chart();
+}
+HistView MainWindow::hist_view_mode() const {
+    return history_page_->hist_view_mode();
 }
 ChartWidget* MainWindow::forecast_chart() const {
     return forecast_page_->chart();
@@ -197,6 +205,8 @@ void MainWindow::update_samples() {
                                  QString::fromStdString(run.notice->message));
     header_texts_.forecast_line.set(run.forecast.line);
     live_.set_predicted_times(run.forecast.predicted_end_time, run.forecast.predicted_full_time);
+    // The session list first, while it shows: the redraw's first step.
+    history_page_->refresh_list_if_due(run.plot_view.points());
     redraw_plots(*history_chart(), *forecast_chart(),
                  PlotData{run.plot_view.points(), run.forecast.pred_times,
                           run.forecast.pred_percents, run.now, run.forecast.predicted_end_time},

@@ -29,6 +29,8 @@ class TrayIcon;
 class TrayPopupHost;
 class ChartPage;
 class ChartWidget;
+class HistoryPage;
+enum class HistView;
 
 inline constexpr int WINDOW_WIDTH = 620;
 inline constexpr int WINDOW_HEIGHT = 600;
@@ -98,6 +100,8 @@ public:
     AnimatedNotebook* notebook() const { return notebook_; }
     InfoPage* info_page() const { return info_page_; }
     ChartWidget* history_chart() const;
+    HistoryPage* history_page() const { return history_page_; }
+    HistView hist_view_mode() const;
     ChartWidget* forecast_chart() const;
 
 protected:
@@ -127,7 +131,7 @@ private:
     WindowHeader* header_ = nullptr;
     AnimatedNotebook* notebook_ = nullptr;
     InfoPage* info_page_ = nullptr;
-    ChartPage* history_page_ = nullptr;
+    HistoryPage* history_page_ = nullptr;
     ChartPage* forecast_page_ = nullptr;
     QWidget* settings_page_ = nullptr;
 

@@ -1,4 +1,5 @@
-# Scale and fonts, the rounded shape, the tab strip and the slim scrollbar.
+# Scale and fonts, the rounded shape, the tab strip, the slim scrollbar and
+# the see-through colour of a window.
 target_sources(cellora_widgets PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ui_scale.h
   ${CMAKE_CURRENT_LIST_DIR}/ui_scale.cpp
@@ -10,4 +11,6 @@ target_sources(cellora_widgets PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/modern_scrollbar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scrollable_canvas.h
   ${CMAKE_CURRENT_LIST_DIR}/scrollable_canvas.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour_key.h
+  ${CMAKE_CURRENT_LIST_DIR}/colour_key.cpp
 )

@@ -192,13 +192,13 @@ TEST(TrayPopupWindow, ExitStripRunsTheExitOnceAndHighlightsOnHover) {
     EXPECT_EQ(strip->cursor().shape(), Qt::PointingHandCursor);
 
     const QPoint corner(2, 2);
-    EXPECT_EQ(strip->grab().toImage().pixelColor(corner), QColor(0xff, 0xff, 0xff));
+    EXPECT_EQ(strip->grab().toImage().pixelColor(corner), QColor(0xff, 0xff, 0xfe));
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
     QApplication::sendEvent(strip, &enter);
     EXPECT_EQ(strip->grab().toImage().pixelColor(corner), QColor(0xff, 0xf1, 0xf0));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(strip, &leave);
-    EXPECT_EQ(strip->grab().toImage().pixelColor(corner), QColor(0xff, 0xff, 0xff));
+    EXPECT_EQ(strip->grab().toImage().pixelColor(corner), QColor(0xff, 0xff, 0xfe));
 
     QTest::mouseClick(strip, Qt::RightButton);
     EXPECT_EQ(exits, 0);

@@ -77,4 +77,25 @@ void apply_rounded_corners(std::uintptr_t native_handle) {
                                    reinterpret_cast<void*>(native_handle));
 }
 
+// Layered windows have had colour keys since Windows 2000, so user32 is bound
+// at build time here.
+bool apply_colour_key(std::uintptr_t native_handle, std::uint32_t rgb) {
+    HWND window = reinterpret_cast<HWND>(native_handle);
+    if (window == nullptr || !::IsWindow(window)) return false;
+    // A window that already fades as a whole (Qt's window opacity is a
+    // layered alpha) keeps its alpha next to the key.
+    BYTE alpha = 255;
+    DWORD flags = 0;
+    const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_EXSTYLE);
+    if (style & WS_EX_LAYERED) {
+        COLORREF old_key = 0;
+        if (!::GetLayeredWindowAttributes(window, &old_key, &alpha, &flags)) flags = 0;
+    } else {
+        ::SetWindowLongPtrW(window, GWL_EXSTYLE, style | WS_EX_LAYERED);
+    }
+    const COLORREF key = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    return ::SetLayeredWindowAttributes(window, key, alpha, LWA_COLORKEY | (flags & LWA_ALPHA)) !=
+           FALSE;
+}
+
 } // namespace cellora::platform

@@ -1,0 +1,273 @@
+// One tick of the window mode: the refresh (update_power) and the sampling run
+// (update_samples) of a 620 × 600 window showing the history tab, then what
+// the event loop does with them (the dirty widgets, the history chart among
+// them, painted through the backing store) and the paint of the forecast
+// chart, whose page is not showing but would be painted the same way if it
+// were. The clock and the simulated battery advance one second a tick.
+//
+// Two logs side by side: the last 1,000 rows of FILE and the whole of FILE
+// (the cached one-year log), each copied to a temporary folder so that the
+// ticks append to the copy. Times are process CPU time per tick
+// (CLOCK_PROCESS_CPUTIME_ID, all threads), in the counter proc_cpu_ms; the
+// Time and CPU columns are benchmark's own wall and thread clocks.
+//
+// usage: bench_ui_tick --log=FILE [benchmark flags]
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/battery_status.h"
+#include "core/local_time.h"
+#include "platform/sim/sim_battery.h"
+#include "ui/main_window.h"
+#include "widgets/animated_notebook.h"
+#include "widgets/chart_widget.h"
+#include "widgets/ui_scale.h"
+
+namespace cellora {
+namespace {
+
+std::filesystem::path g_log;
+std::filesystem::path g_work;
+
+constexpr int TICKS = 300;
+constexpr std::size_t SHORT_ROWS = 1000;
+
+double process_cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The bytes from the start of the last `rows` lines of the file (its end
+// when it holds fewer).
+std::string last_lines(const std::filesystem::path& path, std::size_t rows) {
+    std::ifstream in(path, std::ios::binary);
+    const auto size = static_cast<std::streamoff>(std::filesystem::file_size(path));
+    const std::streamoff chunk = std::min<std::streamoff>(size, 1 << 20);
+    in.seekg(size - chunk);
+    std::string tail(static_cast<std::size_t>(chunk), '\0');
+    in.read(tail.data(), chunk);
+    std::size_t pos = tail.size();
+    if (pos > 0 && tail[pos - 1] == '\n') --pos;
+    for (std::size_t seen = 0; seen < rows && pos > 0; ++seen) {
+        const std::size_t nl = tail.rfind('\n', pos - 1);
+        pos = nl == std::string::npos ? 0 : nl;
+    }
+    return tail.substr(pos == 0 ? 0 : pos + 1);
+}
+
+// The time of the file's last row.
+LocalTime last_time(const std::filesystem::path& path) {
+    const std::string line = last_lines(path, 1);
+    const auto t = parse_iso_local(line.substr(0, line.find(',')));
+    if (!t) throw std::runtime_error("no time in the last row of " + path.string());
+    return *t;
+}
+
+// Starts one second after the log's last row; the test turns it.
+class TickClock final : public Clock {
+public:
+    explicit TickClock(LocalTime start) : time_(start) {}
+    LocalTime now() override { return time_; }
+    double elapsed_seconds() const { return ticks_; }
+    void tick() {
+        time_ = add_seconds(time_, 1.0);
+        ++ticks_;
+    }
+
+private:
+    LocalTime time_;
+    int ticks_ = 0;
+};
+
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The offscreen platform warns on every window geometry change; the
+// benchmark's table is what this program prints.
+QtMessageHandler g_default_handler = nullptr;
+void drop_platform_noise(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QStringLiteral("This plugin does not support"))) return;
+    g_default_handler(type, context, text);
+}
+
+void run_events_for(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+enum class Paint { full, none };
+
+// state.range(0): 0 the last 1,000 rows, 1 the whole log.
+void BM_WindowTick(benchmark::State& state, Paint paint) {
+    const bool whole = state.range(0) == 1;
+    const std::filesystem::path dir = g_work / (whole ? "whole" : "short");
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path csv = dir / LOG_FILE_NAME;
+    std::filesystem::remove(csv);
+    if (whole) {
+        std::filesystem::copy_file(g_log, csv);
+    } else {
+        std::ofstream out(csv, std::ios::binary);
+        out << LOG_HEADER << last_lines(g_log, SHORT_ROWS);
+    }
+
+    TickClock clock(add_seconds(last_time(csv), 1.0));
+    auto sim = platform::create_sim_battery(1, [&clock] { return clock.elapsed_seconds(); });
+    MainWindowOptions options;
+    options.csv_path = csv;
+    options.config_path = dir / CONFIG_FILE;
+    options.tray_icon = false;
+    options.exit_program = [](int) {};
+
+    const double load_start = process_cpu_seconds();
+    MainWindow window(
+        std::make_unique<BatteryReader>(std::move(sim.system), std::move(sim.detailed)), clock,
+        options);
+    const double load_seconds = process_cpu_seconds() - load_start;
+    const auto rows = window.series().size();
+    window.show();
+    // The off-screen layout of the chart pages and the final size, then the
+    // history tab with its slide finished.
+    run_events_for(PRELOAD_DELAY_MS + ADJUST_SIZE_DELAY_MS + 100);
+    window.notebook()->select(TAB_HISTORY);
+    run_events_for(SWITCH_DURATION_MS * 2);
+    window.start();
+    run_events_for(50);
+
+    ChartWidget& history = *window.history_chart();
+    ChartWidget& forecast = *window.forecast_chart();
+    PaintCounter history_paints, forecast_paints;
+    history.installEventFilter(&history_paints);
+    forecast.installEventFilter(&forecast_paints);
+    QImage forecast_surface(forecast.size(), QImage::Format_ARGB32_Premultiplied);
+
+    const double cpu_start = process_cpu_seconds();
+    for (auto _ : state) {
+        clock.tick();
+        window.update_power();
+        window.update_samples();
+        if (paint == Paint::full) {
+            // What the event loop does after both timers ran: the posted
+            // update request paints every dirty widget that shows.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            forecast.render(&forecast_surface);
+        }
+    }
+    const double cpu_seconds = process_cpu_seconds() - cpu_start;
+    const auto ticks = static_cast<double>(state.iterations());
+
+    if (paint == Paint::full &&
+        (history_paints.paints < state.iterations() || forecast_paints.paints < state.iterations()))
+        state.SkipWithError("a chart was not painted on every tick");
+    if (window.series().size() != rows + static_cast<std::size_t>(state.iterations()) + 1)
+        state.SkipWithError("a tick took no sample");
+    state.counters["proc_cpu_ms"] = cpu_seconds * 1e3 / ticks;
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["load_cpu_s"] = load_seconds;
+    state.counters["history_paints_per_tick"] = history_paints.paints / ticks;
+    state.counters["forecast_paints_per_tick"] = forecast_paints.paints / ticks;
+    window.hide();
+}
+
+void register_benchmarks() {
+    for (const auto& [name, paint] : {std::pair{"BM_WindowTick/painted", Paint::full},
+                                      std::pair{"BM_WindowTick/no_paint", Paint::none}})
+        benchmark::RegisterBenchmark(name, BM_WindowTick, paint)
+            ->ArgName("whole_log")
+            ->Arg(0)
+            ->Arg(1)
+            ->Iterations(TICKS)
+            ->Unit(benchmark::kMillisecond);
+}
+
+// Keeps proc_cpu_ms of every run for the ratio printed at the end.
+class TickReporter final : public benchmark::ConsoleReporter {
+public:
+    TickReporter() : ConsoleReporter(OO_Tabular) {}
+    std::map<std::string, double> cpu_ms;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.counters.count("proc_cpu_ms"))
+                cpu_ms[run.benchmark_name()] = run.counters.at("proc_cpu_ms").value;
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void print_ratios(const std::map<std::string, double>& cpu_ms) {
+    for (const char* variant : {"painted", "no_paint"}) {
+        const std::string base = std::string("BM_WindowTick/") + variant + "/whole_log:";
+        const auto short_log = cpu_ms.find(base + "0/iterations:" + std::to_string(TICKS));
+        const auto whole_log = cpu_ms.find(base + "1/iterations:" + std::to_string(TICKS));
+        if (short_log == cpu_ms.end() || whole_log == cpu_ms.end()) continue;
+        std::printf("%-9s process CPU per tick: %zu rows %.3f ms, whole log %.3f ms, ratio %.2f\n",
+                    variant, SHORT_ROWS, short_log->second, whole_log->second,
+                    whole_log->second / short_log->second);
+    }
+}
+
+} // namespace
+} // namespace cellora
+
+int main(int argc, char** argv) {
+    using namespace cellora;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--log=", 6) == 0)
+            g_log = argv[i] + 6;
+        else
+            rest.push_back(argv[i]);
+    }
+    if (g_log.empty() || !std::filesystem::exists(g_log)) {
+        std::cerr << "usage: bench_ui_tick --log=FILE [benchmark flags]\n";
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_default_handler = qInstallMessageHandler(drop_platform_noise);
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    int qt_argc = 1;
+    QApplication app(qt_argc, argv);
+    setup_fonts();
+
+    char work_template[] = "/tmp/cellora-bench-ui-XXXXXX";
+    if (!mkdtemp(work_template)) return 1;
+    g_work = work_template;
+
+    register_benchmarks();
+    int rest_argc = static_cast<int>(rest.size());
+    benchmark::Initialize(&rest_argc, rest.data());
+    TickReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    print_ratios(reporter.cpu_ms);
+
+    std::error_code ec;
+    std::filesystem::remove_all(g_work, ec);
+    return 0;
+}

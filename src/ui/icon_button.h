@@ -1,0 +1,50 @@
+#pragma once
+// The square image buttons of the history toolbar: a chart glyph and a list
+// glyph, blue when their view is shown, grey otherwise.
+#include <QImage>
+#include <QLabel>
+
+#include <functional>
+
+namespace cellora {
+
+enum class IconType { Chart, List };
+
+inline constexpr const char* ICON_ACTIVE_BACKGROUND = "#007bff";
+inline constexpr const char* ICON_ACTIVE_GLYPH = "#ffffff";
+inline constexpr const char* ICON_INACTIVE_BACKGROUND = "#e2e6ea";
+inline constexpr const char* ICON_INACTIVE_GLYPH = "#6c757d";
+inline constexpr const char* ICON_PAGE_BACKGROUND = "#f2f4fb";
+
+// Design size of the button's square.
+inline constexpr int ICON_BUTTON_SIZE = 32;
+
+// The glyph at four times the button's size on a transparent canvas: the
+// rounded square in the background colour with the glyph stroked inside.
+QImage draw_icon_large(IconType type, bool is_active);
+
+// The button's picture: the large drawing scaled down to s(32) square with
+// Lanczos resampling and laid over the page background.
+QImage render_icon(IconType type, bool is_active);
+
+// A borderless picture with a hand cursor; a left press calls the command.
+class IconButton : public QLabel {
+public:
+    IconButton(QWidget* parent, IconType type, bool is_active, std::function<void()> command);
+
+    IconType icon_type() const { return type_; }
+    bool is_active() const { return active_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    IconType type_;
+    bool active_;
+    std::function<void()> command_;
+};
+
+IconButton* create_icon_btn(QWidget* parent, IconType icon_type, bool is_active,
+                            std::function<void()> command);
+
+} // namespace cellora

@@ -1,0 +1,112 @@
+#pragma once
+// The "设置" page: a scrolled column of three cards (general settings,
+// notifications, data management) and the "关于" button. Every switch takes
+// effect at once: the four settings switches save config.json on each write,
+// the autostart switch writes the autostart entry, and the main window reads
+// the settings again on its next timer run.
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/settings.h"
+#include "platform/autostart_store.h"
+#include "widgets/observable.h"
+
+namespace cellora {
+
+class ActionButton;
+class ScrollableCanvas;
+
+inline constexpr const char* STYLE_DEFAULT_TEXT = "默认 (黑色文字)";
+inline constexpr const char* STYLE_WHITE_TEXT = "白色 (白色文字)";
+
+struct StyleEntry {
+    const char* display;
+    const char* stored;
+};
+// Display text to stored tray style, in the order of the dropdown.
+inline constexpr std::array<StyleEntry, 2> style_map{{
+    {STYLE_DEFAULT_TEXT, "default"},
+    {STYLE_WHITE_TEXT, "white"},
+}};
+
+// The dropdown text for a stored style; a style of any other name draws like
+// "default" and shows as such.
+QString display_for_style(const std::string& stored);
+std::optional<std::string> style_for_display(const QString& display);
+
+// What the page needs from the main window, which owns all of it.
+struct SettingsPageContext {
+    Settings& settings;
+    std::filesystem::path config_path;
+    platform::AutostartStore& autostart;
+    // The program that the autostart entry starts.
+    std::filesystem::path executable;
+    // Empties the log and the series and clears the charts; may throw.
+    std::function<void()> reset_history_and_csv;
+    // Parent of the message boxes and the About windows.
+    QWidget* main_window = nullptr;
+    // The logo of the About window.
+    std::filesystem::path icon_path;
+};
+
+// The page's switch variables. Handles: copies share the value and the
+// handlers, so the main window may keep its own.
+struct SettingsSwitches {
+    Observable<bool> startup_var;
+    Observable<bool> startup_minimized_var;
+    Observable<bool> close_to_tray_var;
+    Observable<bool> high_drain_notify_var;
+    Observable<bool> power_state_notify_var;
+    Observable<std::string> tray_style_var;
+    Observable<QString> display_var;
+};
+
+enum class SettingsRow {
+    Startup,
+    StartupMinimized,
+    CloseToTray,
+    TrayStyle,
+    HighDrainNotify,
+    PowerStateNotify,
+};
+
+class SettingsPage : public QWidget {
+public:
+    // Reads the switches from the settings and the autostart entry, attaches
+    // the write handlers and builds the page. Saves nothing.
+    SettingsPage(SettingsPageContext context, QWidget* parent = nullptr);
+
+    const SettingsSwitches& switches() const { return switches_; }
+    QWidget* row(SettingsRow which) const;
+    ActionButton* reset_button() const { return reset_button_; }
+    ActionButton* about_button() const { return about_button_; }
+    ScrollableCanvas* scroller() const { return scroller_; }
+
+    void on_settings_change();
+    void on_startup_change();
+    void on_startup_minimized_change();
+    void on_display_change();
+    void on_tray_style_change();
+    void on_reset();
+    void on_about();
+
+private:
+    void build();
+    QWidget* add_row(QWidget* card, const QString& label);
+    QWidget* add_toggle_row(QWidget* card, const QString& label, const Observable<bool>& var);
+
+    SettingsPageContext context_;
+    SettingsSwitches switches_;
+    ScrollableCanvas* scroller_ = nullptr;
+    std::array<QWidget*, 6> rows_{};
+    ActionButton* reset_button_ = nullptr;
+    ActionButton* about_button_ = nullptr;
+};
+
+} // namespace cellora
