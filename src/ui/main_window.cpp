@@ -11,12 +11,15 @@
 
 #include "analysis/session_card.h"
 #include "platform/native_window.h"
+#include "platform/system.h"
 #include "platform/window_effects.h"
 #include "tray/tray_icon.h"
 #include "tray/tray_image.h"
 #include "tray/tray_popup.h"
 #include "ui/chart_pages.h"
 #include "ui/history_page.h"
+#include "ui/settings_page.h"
+#include "ui/welcome_window.h"
 #include "widgets/animated_notebook.h"
 #include "widgets/ui_scale.h"
 
@@ -79,12 +82,13 @@ MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
     popup_host_ = std::make_unique<TrayPopupHost>(this, [this] { exit_program(0); });
     if (options_.tray_icon) {
         tray_ = std::make_unique<TrayIcon>(
-            QStringLiteral("Cellora"), [this] { on_tray_left_click(); },
+            QStringLiteral("电池监控"), [this] { on_tray_left_click(); },
             [this] { on_tray_right_click(); });
         tray_->start();
     }
 
     if (settings_.first_run()) {
+        welcome_ = new WelcomeWindow(this, [this] { go_to_settings_tab(); });
         // Saved at once, so that a program ended during the welcome does
         // not greet again.
         settings_.set("first_run", false);
@@ -114,7 +118,12 @@ void MainWindow::build_pages() {
                                           [this] { return date_of(clock_.now()); }},
                         notebook_);
     forecast_page_ = new ChartPage(notebook_);
-    settings_page_ = new QWidget(notebook_);
+    if (!options_.autostart) options_.autostart = platform::create_autostart_store();
+    settings_page_ = new SettingsPage(
+        SettingsPageContext{settings_, options_.config_path, *options_.autostart,
+                            platform::executable_path(), [this] { reset_history_and_csv(); }, this,
+                            options_.icon_path},
+        notebook_);
     notebook_->add(info_page_, QString::fromUtf8(TAB_INFO_TEXT));
     notebook_->add(history_page_, QString::fromUtf8(TAB_HISTORY_TEXT));
     notebook_->add(forecast_page_, QString::fromUtf8(TAB_FORECAST_TEXT));
@@ -272,6 +281,18 @@ void MainWindow::on_tray_left_click() {
     showNormal();
     raise();
     activateWindow();
+}
+
+WelcomeWindow* MainWindow::welcome() const {
+    return welcome_.data();
+}
+
+void MainWindow::go_to_settings_tab() {
+    notebook_->select(TAB_SETTINGS);
+    showNormal();
+    raise();
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::on_tray_right_click() {

@@ -3,6 +3,7 @@
 // the running program: the settings, the sample series and its sampler, the
 // open log, the live status, the text variables of the header and the cards,
 // and the two refresh timers.
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,6 +20,7 @@
 #include "core/battery_status.h"
 #include "core/local_time.h"
 #include "core/settings.h"
+#include "platform/autostart_store.h"
 #include "ui/info_page.h"
 #include "ui/window_header.h"
 
@@ -30,6 +32,8 @@ class TrayPopupHost;
 class ChartPage;
 class ChartWidget;
 class HistoryPage;
+class SettingsPage;
+class WelcomeWindow;
 enum class HistView;
 
 inline constexpr int WINDOW_WIDTH = 620;
@@ -56,6 +60,8 @@ struct MainWindowOptions {
     std::function<void(int status)> exit_program;
     // Whether to put up the notification-area icon (tests run without).
     bool tray_icon = true;
+    // Where the autostart entry lives; the platform's own when unset.
+    std::shared_ptr<platform::AutostartStore> autostart;
 };
 
 class MainWindow : public QWidget {
@@ -95,6 +101,8 @@ public:
     void on_tray_left_click();
     // Right click: the popup with the state of this moment.
     void on_tray_right_click();
+    // The settings tab, in a window shown, raised and given the focus.
+    void go_to_settings_tab();
 
     WindowHeader* header() const { return header_; }
     AnimatedNotebook* notebook() const { return notebook_; }
@@ -103,6 +111,9 @@ public:
     HistoryPage* history_page() const { return history_page_; }
     HistView hist_view_mode() const;
     ChartWidget* forecast_chart() const;
+    SettingsPage* settings_page() const { return settings_page_; }
+    // The first-run greeting while it is open.
+    WelcomeWindow* welcome() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -133,7 +144,8 @@ private:
     InfoPage* info_page_ = nullptr;
     HistoryPage* history_page_ = nullptr;
     ChartPage* forecast_page_ = nullptr;
-    QWidget* settings_page_ = nullptr;
+    SettingsPage* settings_page_ = nullptr;
+    QPointer<WelcomeWindow> welcome_;
 
     QTimer power_timer_;
     QTimer sample_timer_;

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "ui/settings_page.h"
+#include "ui/welcome_window.h"
 #include "widgets/animated_notebook.h"
 #include "widgets/chart_widget.h"
 #include "widgets/ui_scale.h"
@@ -107,6 +110,15 @@ int line_pixels(ChartWidget& chart) {
     return count;
 }
 
+// The autostart entry kept in memory, so no test touches the real one.
+class MemoryAutostart final : public platform::AutostartStore {
+public:
+    bool has_entry() override { return command.has_value(); }
+    void write_entry(const std::string& text) override { command = text; }
+    void remove_entry() override { command.reset(); }
+    std::optional<std::string> command;
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
     std::unique_ptr<MainWindow> make_window(std::filesystem::path csv_path) {
@@ -115,6 +127,7 @@ protected:
         options.config_path = dir / "config.json";
         options.icon_path = icon_path;
         options.exit_program = [this](int status) { exit_statuses.push_back(status); };
+        options.autostart = autostart;
         auto window = std::make_unique<MainWindow>(
             std::make_unique<BatteryReader>(std::make_unique<FakeSystem>(battery),
                                             std::make_unique<FakeDetailed>(battery)),
@@ -137,6 +150,7 @@ protected:
     HandClock clock;
     std::filesystem::path icon_path;
     std::vector<int> exit_statuses;
+    std::shared_ptr<MemoryAutostart> autostart = std::make_shared<MemoryAutostart>();
 };
 
 TEST_F(MainWindowTest, FirstTickFillsHeaderCardsLogAndSeries) {
@@ -360,6 +374,43 @@ TEST_F(MainWindowTest, TheHeaderLogoComesFromTheIconWhenItCanBeRead) {
         }
         EXPECT_EQ(text_of(window->header()->title()), "Cellora");
     }
+}
+
+TEST_F(MainWindowTest, TheFirstRunGreetsOnceAndLeadsToTheSettingsTab) {
+    auto window = make_window(); // no config.json yet: a first run
+    ASSERT_NE(window->welcome(), nullptr);
+    // Stored before anyone touched anything.
+    EXPECT_FALSE(load_settings(dir / "config.json").first_run());
+    EXPECT_FALSE(window->isVisible());
+
+    window->welcome()->go_settings();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->welcome()->top(), nullptr);
+    EXPECT_EQ(window->welcome()->dimmer(), nullptr);
+    // The tab strip slides to the page.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->notebook()->current_index() == TAB_SETTINGS; }, 2000));
+    window.reset();
+
+    auto again = make_window();
+    EXPECT_EQ(again->welcome(), nullptr);
+}
+
+TEST_F(MainWindowTest, TheSettingsPageWritesWhatTheWindowReads) {
+    write_bytes(dir / "config.json", R"({"first_run": false})");
+    auto window = make_window();
+    SettingsSwitches switches = window->settings_page()->switches(); // handles
+
+    switches.startup_var.set(true);
+    ASSERT_TRUE(autostart->command.has_value());
+    EXPECT_EQ(autostart->command->find("--minimized"), std::string::npos);
+
+    switches.close_to_tray_var.set(false);
+    EXPECT_FALSE(window->settings().close_to_tray());
+    EXPECT_FALSE(load_settings(dir / "config.json").close_to_tray());
+    window->show();
+    window->close();
+    EXPECT_EQ(exit_statuses, std::vector<int>{0});
 }
 
 } // namespace
