@@ -182,6 +182,7 @@ void AnimatedNotebook::select(int index) {
 }
 
 void AnimatedNotebook::schedule_indicator(int index, int delay_ms) {
+    parked_indicator_.reset();
     const int generation = indicator_generation_;
     scheduler_(delay_ms, [this, index, generation] {
         if (generation != indicator_generation_) return;
@@ -193,7 +194,10 @@ void AnimatedNotebook::move_indicator_to(int index) {
     if (!valid(index)) return;
     const QFrame* frame = tabs_[index].frame;
     if (!laid_out(index)) {
-        schedule_indicator(index, INDICATOR_RETRY_MS);
+        if (isVisible())
+            schedule_indicator(index, INDICATOR_RETRY_MS);
+        else
+            parked_indicator_ = index;
         return;
     }
     sliding_indicator_->raise();
@@ -319,6 +323,12 @@ std::optional<double> AnimatedNotebook::page_offset(int index) const {
 
 void AnimatedNotebook::set_scheduler(Scheduler scheduler) {
     scheduler_ = std::move(scheduler);
+}
+
+void AnimatedNotebook::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    // Layouts run before the window maps; the retry finds the tab laid out.
+    if (parked_indicator_) schedule_indicator(*parked_indicator_, INDICATOR_RETRY_MS);
 }
 
 bool AnimatedNotebook::eventFilter(QObject* watched, QEvent* event) {

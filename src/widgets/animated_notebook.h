@@ -107,6 +107,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Tab {
@@ -147,6 +148,10 @@ private:
     // Bumped by every switch, so that a pending first-page line placement
     // cannot move the line after a switch has taken it over.
     int indicator_generation_ = 0;
+    // The tab whose line waits for the window to be shown: a hidden window
+    // lays nothing out, and polling it would wake the program all day when
+    // it starts in the tray.
+    std::optional<int> parked_indicator_;
     Scheduler scheduler_;
 };
 

@@ -147,14 +147,13 @@ TEST_F(NotebookTest, FirstPageShowsAtOnceAndItsLineOnceTheTabIsLaidOut) {
     EXPECT_EQ(color_of(1), "#666666");
     EXPECT_FALSE(bold(1));
 
-    // The line waits 100 ms, then retries every 50 ms while the window has
-    // never been shown.
+    // The line waits 100 ms; a window never shown has no tabs laid out, and
+    // nothing polls while it stays hidden (a start in the tray).
     EXPECT_EQ(notebook->sliding_indicator()->width(), 0);
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(run_next(), INDICATOR_FIRST_DELAY_MS);
     EXPECT_EQ(notebook->sliding_indicator()->width(), 0);
-    EXPECT_EQ(run_next(), INDICATOR_RETRY_MS);
-    EXPECT_EQ(notebook->sliding_indicator()->width(), 0);
+    EXPECT_TRUE(pending.empty());
 
     show_window();
     EXPECT_EQ(run_next(), INDICATOR_RETRY_MS);
@@ -268,10 +267,9 @@ TEST_F(NotebookTest, SwitchInAHiddenWindowPlacesTheLineOnceShown) {
     notebook->select(3);
     while (notebook->animation_running()) run_next();
     EXPECT_EQ(notebook->current_index(), 3);
-    while (!pending.empty() && pending.front().delay_ms != INDICATOR_RETRY_MS) run_next();
-    ASSERT_FALSE(pending.empty());
-    run_next(); // still hidden: another retry
+    while (!pending.empty()) run_next(); // hidden: the line waits for the show
     show_window();
+    ASSERT_FALSE(pending.empty());
     while (!pending.empty()) run_next();
     EXPECT_EQ(notebook->sliding_indicator()->geometry(), expected_line(3));
 }
