@@ -36,7 +36,76 @@ QPen line_pen(const QColor& color, double width_pt, double px_per_pt, Qt::PenCap
     return pen;
 }
 
+// Beyond this many crossings of the average pixel row a line counts as dense.
+constexpr double DENSE_ROW_CROSSINGS = 8.0;
+
 } // namespace
+
+bool dense_line(const QPolygonF& points, double plot_height) {
+    if (points.size() < 3 || plot_height <= 0.0) return false;
+    double travel = 0.0;
+    for (qsizetype i = 1; i < points.size(); ++i)
+        travel += std::abs(points[i].y() - points[i - 1].y());
+    return travel > DENSE_ROW_CROSSINGS * plot_height;
+}
+
+void stroke_line(QPainter& painter, const QPolygonF& points, QPen pen, double plot_height) {
+    if (!dense_line(points, plot_height)) {
+        painter.setPen(pen);
+        painter.drawPolyline(points);
+        return;
+    }
+    const Qt::PenCapStyle end_cap = pen.capStyle();
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    for (qsizetype i = 1; i < points.size(); ++i) painter.drawLine(points[i - 1], points[i]);
+    if (end_cap == Qt::RoundCap) return;
+    pen.setCapStyle(end_cap);
+    painter.setPen(pen);
+    painter.drawLine(points[0], points[1]);
+    painter.drawLine(points[points.size() - 2], points[points.size() - 1]);
+}
+
+void ChartLayer::paint(QPainter& painter, QSize size, std::vector<Shape> shapes, double opacity,
+                       const std::function<void(QPainter&, const std::vector<Shape>&)>& draw) {
+    if (shapes.empty()) {
+        clear();
+        return;
+    }
+    if (!same_as(size, shapes)) {
+        if (image_.size() != size) image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        image_.fill(Qt::transparent);
+        QPainter layer(&image_);
+        layer.setRenderHint(QPainter::Antialiasing);
+        draw(layer, shapes);
+        shapes_ = std::move(shapes);
+        ++redraws_;
+    }
+    painter.save();
+    painter.setOpacity(opacity);
+    painter.drawImage(0, 0, image_);
+    painter.restore();
+}
+
+void ChartLayer::clear() {
+    image_ = QImage();
+    shapes_.clear();
+}
+
+bool ChartLayer::same_as(QSize size, const std::vector<Shape>& shapes) const {
+    if (image_.isNull() || image_.size() != size || shapes.size() != shapes_.size()) return false;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const QPolygonF& now = shapes[i].points;
+        const QPolygonF& then = shapes_[i].points;
+        if (shapes[i].color != shapes_[i].color || now.size() != then.size()) return false;
+        for (qsizetype j = 0; j < now.size(); ++j) {
+            if (std::abs(now[j].x() - then[j].x()) > DRIFT_PIXELS ||
+                std::abs(now[j].y() - then[j].y()) > DRIFT_PIXELS)
+                return false;
+        }
+    }
+    return true;
+}
 
 ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
@@ -121,26 +190,69 @@ void ChartWidget::paintEvent(QPaintEvent*) {
     const QRectF clip(QPointF(area.left, area.top), QPointF(area.right, area.bottom));
 
     // Areas lowest, the grid over them, the lines on top.
+    const QSize size = this->size();
+    std::vector<ChartLayer::Shape> fills;
+    for (const Run& run : piece_fills_)
+        if (window_ && run.size() >= 2)
+            fills.push_back({_to_pixels(area, run), color_of(COLOR_FILL)});
+    fill_layer_.paint(painter, size, std::move(fills), FILL_OPACITY,
+                      [&](QPainter& layer, const std::vector<ChartLayer::Shape>& shapes) {
+                          layer.setClipRect(clip);
+                          layer.setPen(Qt::NoPen);
+                          const double baseline = percent_to_y(area, 0.0);
+                          for (const ChartLayer::Shape& shape : shapes) {
+                              // The piece drawn over the area hides its upper edge, so
+                              // a dense area loses nothing by skipping the smoothing.
+                              layer.setRenderHint(QPainter::Antialiasing,
+                                                  !dense_line(shape.points, area.height()));
+                              QPolygonF polygon = shape.points;
+                              polygon.append(QPointF(polygon.back().x(), baseline));
+                              polygon.append(QPointF(polygon.front().x(), baseline));
+                              layer.setBrush(shape.color);
+                              layer.drawPolygon(polygon);
+                          }
+                      });
     painter.save();
     painter.setClipRect(clip);
     painter.setPen(Qt::NoPen);
-    const QColor piece_fill = color_of(COLOR_FILL, FILL_OPACITY);
-    for (const Run& run : piece_fills_) _paint_fill(painter, area, run, piece_fill);
     _paint_fill(painter, area, forecast_, color_of(COLOR_FORECAST, FILL_OPACITY));
     painter.restore();
 
     _paint_grid(painter, area, px_per_pt);
 
+    std::vector<ChartLayer::Shape> pieces;
+    for (const ColouredRun& piece : pieces_)
+        if (window_ && piece.points.size() >= 2)
+            pieces.push_back({_to_pixels(area, piece.points), piece.color});
+    piece_layer_.paint(painter, size, std::move(pieces), 1.0,
+                       [&](QPainter& layer, const std::vector<ChartLayer::Shape>& shapes) {
+                           layer.setClipRect(clip);
+                           for (const ChartLayer::Shape& shape : shapes) {
+                               const QPen pen =
+                                   line_pen(shape.color, PIECE_WIDTH_PT, px_per_pt, Qt::RoundCap);
+                               stroke_line(layer, shape.points, pen, area.height());
+                           }
+                       });
+    // The history line of the forecast chart is see-through as a whole: drawn
+    // solid in its layer, then laid on at its opacity, so that it never shows
+    // darker where it crosses itself.
+    std::vector<ChartLayer::Shape> history;
+    for (const Run& run : history_runs_)
+        if (window_ && run.size() >= 2)
+            history.push_back({_to_pixels(area, run), color_of(COLOR_DISCHARGE)});
+    history_layer_.paint(painter, size, std::move(history), HISTORY_LINE_OPACITY,
+                         [&](QPainter& layer, const std::vector<ChartLayer::Shape>& shapes) {
+                             layer.setClipRect(clip);
+                             for (const ChartLayer::Shape& shape : shapes) {
+                                 const QPen pen = line_pen(shape.color, HISTORY_LINE_WIDTH_PT,
+                                                           px_per_pt, Qt::SquareCap);
+                                 stroke_line(layer, shape.points, pen, area.height());
+                             }
+                         });
+
     painter.save();
     painter.setClipRect(clip);
     painter.setBrush(Qt::NoBrush);
-    for (const ColouredRun& piece : pieces_) {
-        painter.setPen(line_pen(piece.color, PIECE_WIDTH_PT, px_per_pt, Qt::RoundCap));
-        _paint_run(painter, area, piece.points);
-    }
-    painter.setPen(line_pen(color_of(COLOR_DISCHARGE, HISTORY_LINE_OPACITY), HISTORY_LINE_WIDTH_PT,
-                            px_per_pt, Qt::SquareCap));
-    for (const Run& run : history_runs_) _paint_run(painter, area, run);
     QPen dashed =
         line_pen(color_of(COLOR_FORECAST), FORECAST_LINE_WIDTH_PT, px_per_pt, Qt::FlatCap);
     dashed.setDashPattern({FORECAST_DASH_ON, FORECAST_DASH_OFF});
@@ -154,28 +266,32 @@ void ChartWidget::paintEvent(QPaintEvent*) {
 void ChartWidget::_paint_fill(QPainter& painter, const PlotArea& area, const Run& run,
                               const QColor& color) const {
     if (run.size() < 2 || !window_) return;
-    QPolygonF polygon;
-    polygon.reserve(static_cast<qsizetype>(run.size()) + 2);
-    for (const ChartPoint& point : run) {
-        polygon.append(
-            QPointF(time_to_x(area, *window_, point.time), percent_to_y(area, point.percent)));
-    }
+    QPolygonF polygon = _to_pixels(area, run);
     const double baseline = percent_to_y(area, 0.0);
-    polygon.append(QPointF(time_to_x(area, *window_, run.back().time), baseline));
-    polygon.append(QPointF(time_to_x(area, *window_, run.front().time), baseline));
+    polygon.append(QPointF(polygon.back().x(), baseline));
+    polygon.append(QPointF(polygon.front().x(), baseline));
     painter.setBrush(color);
     painter.drawPolygon(polygon);
 }
 
 void ChartWidget::_paint_run(QPainter& painter, const PlotArea& area, const Run& run) const {
     if (run.size() < 2 || !window_) return;
+    painter.drawPolyline(_to_pixels(area, run));
+}
+
+QPolygonF ChartWidget::_to_pixels(const PlotArea& area, const Run& run) const {
     QPolygonF polyline;
+    if (!window_) return polyline;
     polyline.reserve(static_cast<qsizetype>(run.size()));
     for (const ChartPoint& point : run) {
         polyline.append(
             QPointF(time_to_x(area, *window_, point.time), percent_to_y(area, point.percent)));
     }
-    painter.drawPolyline(polyline);
+    return polyline;
+}
+
+int ChartWidget::data_redraws() const {
+    return fill_layer_.redraws() + piece_layer_.redraws() + history_layer_.redraws();
 }
 
 void ChartWidget::_paint_grid(QPainter& painter, const PlotArea& area, double px_per_pt) const {

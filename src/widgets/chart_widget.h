@@ -4,8 +4,12 @@
 // code computes. The history chart is fed with set_history, the forecast
 // chart with set_forecast; a chart holds only what it was last given.
 #include <QColor>
+#include <QImage>
+#include <QPen>
+#include <QPolygonF>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -15,6 +19,47 @@
 #include "widgets/chart_axes.h"
 
 namespace cellora {
+
+// Whether a line through `points` is better drawn piece by piece: one that
+// runs up and down across the plot many times over (a long history thinned
+// to a few hundred points) makes a single stroked or filled path cross every
+// pixel row hundreds of times, and the rasteriser pays for each crossing.
+bool dense_line(const QPolygonF& points, double plot_height);
+
+// Strokes `points` with `pen` (round joins): as one path, or for a dense line
+// piece by piece with round caps, which covers the same pixels far faster;
+// the two ends keep the pen's cap.
+void stroke_line(QPainter& painter, const QPolygonF& points, QPen pen, double plot_height);
+
+// A picture of lines or areas kept between paints. Redrawn only when a shape
+// moves by more than DRIFT_PIXELS, which no one can see: a year of history
+// moves by a hundred-thousandth of a pixel from one second to the next, and
+// drawing it costs far more than drawing the rest of the chart.
+class ChartLayer {
+public:
+    static constexpr double DRIFT_PIXELS = 1.0 / 64.0;
+
+    struct Shape {
+        QPolygonF points;
+        QColor color;
+    };
+
+    // Draws the layer onto `painter` at `opacity`, first painting it anew
+    // with `draw` (on a clear, antialiased painter) when the size or any
+    // shape differs from the last picture.
+    void paint(QPainter& painter, QSize size, std::vector<Shape> shapes, double opacity,
+               const std::function<void(QPainter&, const std::vector<Shape>&)>& draw);
+    void clear();
+    // How many times the picture was painted anew.
+    int redraws() const { return redraws_; }
+
+private:
+    bool same_as(QSize size, const std::vector<Shape>& shapes) const;
+
+    QImage image_;
+    std::vector<Shape> shapes_;
+    int redraws_ = 0;
+};
 
 class ChartWidget : public QWidget {
 public:
@@ -42,6 +87,10 @@ public:
 
     QSize sizeHint() const override;
 
+    // How many times the lines and areas of the data were drawn anew, rather
+    // than copied from the last paint.
+    int data_redraws() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -57,6 +106,7 @@ private:
     void _paint_fill(QPainter& painter, const PlotArea& area, const Run& run,
                      const QColor& color) const;
     void _paint_run(QPainter& painter, const PlotArea& area, const Run& run) const;
+    QPolygonF _to_pixels(const PlotArea& area, const Run& run) const;
 
     std::optional<XWindow> window_;
     bool slanted_ = false;
@@ -64,6 +114,11 @@ private:
     std::vector<Run> piece_fills_;
     std::vector<Run> history_runs_;
     Run forecast_;
+    // The areas under the pieces, the pieces, and the history line of the
+    // forecast chart.
+    ChartLayer fill_layer_;
+    ChartLayer piece_layer_;
+    ChartLayer history_layer_;
 };
 
 } // namespace cellora

@@ -6,6 +6,7 @@
 #include "widgets/ui_scale.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,95 @@ HistorySegments two_stretches() {
     const std::vector<StateCode> states{STATE_ON_BATTERY, STATE_CHARGING, STATE_HIGH_DRAIN,
                                         STATE_ON_BATTERY, STATE_ON_BATTERY};
     return build_history_segments(times, percents, states, 200.0);
+}
+
+// A year thinned to 300 points: a day's charge and discharge sampled every
+// 29 hours, so the line runs up and down across the whole plot.
+HistorySegments zigzag_year(LocalTime first) {
+    std::vector<LocalTime> times;
+    std::vector<double> percents;
+    std::vector<StateCode> states;
+    for (int i = 0; i < 300; ++i) {
+        times.push_back(add_seconds(first, i * 29.0 * 3600));
+        percents.push_back(i % 2 ? 95.0 - i % 7 : 10.0 + i % 5);
+        states.push_back(i % 2 ? STATE_CHARGING : STATE_ON_BATTERY);
+    }
+    return build_history_segments(times, percents, states, 1e9);
+}
+
+TEST(ChartLayers, DenseLinesAreThoseThatCrossTheRowsManyTimes) {
+    QPolygonF flat, zigzag;
+    for (int i = 0; i < 300; ++i) {
+        flat.append(QPointF(i * 2.0, 100.0 + i * 0.1));
+        zigzag.append(QPointF(i * 2.0, i % 2 ? 20.0 : 200.0));
+    }
+    EXPECT_FALSE(dense_line(flat, 200.0));
+    EXPECT_TRUE(dense_line(zigzag, 200.0));
+    EXPECT_FALSE(dense_line(QPolygonF{{0, 0}, {1, 200}}, 200.0));
+}
+
+TEST(ChartLayers, TheDataIsDrawnAnewOnlyWhenItMovesVisibly) {
+    const LocalTime first = at(10, 0);
+    const HistorySegments year = zigzag_year(first);
+    const LocalTime last = add_seconds(first, 299 * 29.0 * 3600);
+    ChartWidget chart;
+    chart.set_history(year, XWindow{first, last, 60});
+    chart.grab();
+    const int redraws = chart.data_redraws();
+    EXPECT_GT(redraws, 0);
+
+    // One second later over a year moves every point by far less than a
+    // pixel: the lines and areas are copied, not drawn again.
+    chart.set_history(year, XWindow{first, add_seconds(last, 1.0), 60});
+    chart.grab();
+    EXPECT_EQ(chart.data_redraws(), redraws);
+
+    // A day later they move visibly; a new size redraws as well.
+    chart.set_history(year, XWindow{first, add_seconds(last, 86400.0), 60});
+    chart.grab();
+    EXPECT_GT(chart.data_redraws(), redraws);
+    const int moved = chart.data_redraws();
+    chart.resize(chart.width() + 10, chart.height());
+    chart.grab();
+    EXPECT_GT(chart.data_redraws(), moved);
+}
+
+TEST(ChartLayers, ADenseLineDrawnPieceByPieceCoversThePixelsOfOnePath) {
+    // The same zigzag as one stroked path and as separate pieces: every
+    // pixel that one paints solidly the other paints at least half.
+    QPolygonF zigzag;
+    for (int i = 0; i < 120; ++i) zigzag.append(QPointF(20 + i * 3.0, i % 2 ? 30.0 : 260.0));
+    ASSERT_TRUE(dense_line(zigzag, 280.0));
+    QPen pen(Qt::black, 3.5);
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    auto draw = [&](bool pieces) {
+        QImage image(420, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(pen);
+        if (pieces) {
+            ChartLayer layer;
+            layer.paint(painter, image.size(), {{zigzag, Qt::black}}, 1.0,
+                        [&](QPainter& p, const std::vector<ChartLayer::Shape>&) {
+                            stroke_line(p, zigzag, pen, 280.0);
+                        });
+        } else {
+            painter.drawPolyline(zigzag);
+        }
+        return image;
+    };
+    const QImage path = draw(false), pieces = draw(true);
+    int solid_pixels = 0, uncovered = 0;
+    for (int y = 0; y < path.height(); ++y)
+        for (int x = 0; x < path.width(); ++x) {
+            const int a = qAlpha(path.pixel(x, y)), b = qAlpha(pieces.pixel(x, y));
+            if (a == 255 || b == 255) ++solid_pixels;
+            if ((a == 255 && b < 128) || (b == 255 && a < 128)) ++uncovered;
+        }
+    EXPECT_EQ(uncovered, 0);
+    EXPECT_GT(solid_pixels, 10000);
 }
 
 TEST(ChartWidget, StartsAsAnEmptySixByThreeInchFigure) {
