@@ -5,16 +5,24 @@
 #include "widgets/ui_scale.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <utility>
+
+#if defined(CELLORA_WITH_XCB) && QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 namespace cellora {
 
@@ -90,7 +98,90 @@ private:
     std::function<void()> on_click_;
 };
 
+// True on an X server where no compositing manager owns the _NET_WM_CM_S<n>
+// selection of the screen that `window` is on: window opacity is ignored
+// there. False on every other platform.
+bool window_opacity_ignored(QWidget* window) {
+#if defined(CELLORA_WITH_XCB) && QT_CONFIG(xcb)
+    if (!window) return false;
+    const auto* x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return false;
+    // Replies of xcb are malloc'ed and the caller frees them.
+    const auto reply = []<class Reply>(Reply* raw) {
+        return std::unique_ptr<Reply, void (*)(void*)>(raw, std::free);
+    };
+
+    // The screen that holds the window: the place of its root among the server's.
+    const auto tree = reply(xcb_query_tree_reply(
+        connection, xcb_query_tree(connection, static_cast<xcb_window_t>(window->winId())),
+        nullptr));
+    if (!tree) return false;
+    int screen = 0;
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+         it.rem && it.data->root != tree->root; xcb_screen_next(&it))
+        ++screen;
+
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
+    const auto atom = reply(xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData()),
+        nullptr));
+    if (!atom) return false;
+    const auto owner = reply(xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, atom->atom), nullptr));
+    return owner && owner->owner == XCB_NONE;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
 } // namespace
+
+// The shade over the main window's client area: black at an opacity, or an
+// opaque copy of the main window with black at that strength painted over.
+class WelcomeDimmer : public QWidget {
+public:
+    WelcomeDimmer(QWidget* root, bool paints_copy)
+        : QWidget(root, Qt::Tool | Qt::FramelessWindowHint), root_(root),
+          paints_copy_(paints_copy) {
+        setObjectName(QStringLiteral("dimmer"));
+        set_background(this, Qt::black);
+        set_level(0.0);
+    }
+
+    // 0 leaves the main window as it is; 0.3 is the shade at rest.
+    void set_level(double level) {
+        if (!paints_copy_) {
+            setWindowOpacity(level);
+            return;
+        }
+        level_ = level;
+        update();
+    }
+
+    void take_copy() {
+        if (!paints_copy_ || !root_) return;
+        copy_ = root_->grab();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!paints_copy_) return; // the black background is all there is
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, copy_);
+        painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, static_cast<float>(level_)));
+    }
+
+private:
+    QPointer<QWidget> root_;
+    bool paints_copy_;
+    double level_ = 0.0;
+    QPixmap copy_;
+};
 
 WelcomeGeometry welcome_geometry(const QRect& client, double rel_y) {
     const int w = client.width();
@@ -107,7 +198,7 @@ double next_rel_y(double rel_y, double target) {
 }
 
 WelcomeWindow::WelcomeWindow(QWidget* root, std::function<void()> on_go_settings,
-                             Scheduler scheduler)
+                             Scheduler scheduler, DimmerPainting painting)
     : QObject(root), root_(root), on_go_settings_(std::move(on_go_settings)),
       scheduler_(std::move(scheduler)) {
     if (!scheduler_) {
@@ -116,10 +207,10 @@ WelcomeWindow::WelcomeWindow(QWidget* root, std::function<void()> on_go_settings
         };
     }
 
-    dimmer_ = new QWidget(root, Qt::Tool | Qt::FramelessWindowHint);
-    dimmer_->setObjectName(QStringLiteral("dimmer"));
-    dimmer_->setWindowOpacity(0.0);
-    set_background(dimmer_, Qt::black);
+    paints_copy_ = painting == DimmerPainting::DarkenedCopy ||
+                   (painting == DimmerPainting::Auto && window_opacity_ignored(root));
+    dimmer_ = new WelcomeDimmer(root, paints_copy_);
+    dimmer_->take_copy();
 
     top_ = new QWidget(root, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     top_->setObjectName(QStringLiteral("top"));
@@ -174,6 +265,19 @@ void WelcomeWindow::schedule(int delay_ms, void (WelcomeWindow::*step)()) {
     });
 }
 
+QWidget* WelcomeWindow::dimmer() const {
+    return dimmer_;
+}
+
+void WelcomeWindow::request_copy() {
+    if (!paints_copy_ || copy_requested_) return;
+    copy_requested_ = true;
+    QTimer::singleShot(0, this, [this] {
+        copy_requested_ = false;
+        if (dimmer_) dimmer_->take_copy();
+    });
+}
+
 void WelcomeWindow::update_geometry() {
     if (!root_ || closed_) return;
     const QRect client(root_->mapToGlobal(QPoint(0, 0)), root_->size());
@@ -190,7 +294,7 @@ void WelcomeWindow::update_geometry() {
 
 void WelcomeWindow::start_animate() {
     if (closed_) return;
-    if (dimmer_) dimmer_->setWindowOpacity(WELCOME_DIM_OPACITY);
+    if (dimmer_) dimmer_->set_level(WELCOME_DIM_OPACITY);
     animate();
 }
 
@@ -215,7 +319,7 @@ void WelcomeWindow::go_settings() {
     closed_ = true;
     // The press that got here is still being delivered to the button inside
     // the sheet: hide both windows now, delete them once it has returned.
-    for (QWidget* window : {dimmer_.data(), top_.data()}) {
+    for (QWidget* window : {static_cast<QWidget*>(dimmer_.data()), top_.data()}) {
         if (!window) continue;
         window->hide();
         window->deleteLater();
@@ -231,6 +335,10 @@ void WelcomeWindow::go_settings() {
 bool WelcomeWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == root_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         update_geometry();
+        if (event->type() == QEvent::Resize) request_copy();
+    } else if (watched == root_ && event->type() == QEvent::UpdateRequest) {
+        // Every repaint inside the main window reaches it as this request.
+        request_copy();
     } else if (watched == canvas_ && event->type() == QEvent::Resize) {
         const QSize size = static_cast<QResizeEvent*>(event)->size();
         on_resize(size.width(), size.height());

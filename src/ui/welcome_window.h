@@ -43,6 +43,14 @@ WelcomeGeometry welcome_geometry(const QRect& client, double rel_y);
 // never past the target.
 double next_rel_y(double rel_y, double target);
 
+// How the shade darkens what it covers.
+enum class DimmerPainting {
+    Auto,         // black at 30 % opacity, or the copy where opacity has no effect
+    DarkenedCopy, // an opaque window showing the main window 30 % darker
+};
+
+class WelcomeDimmer;
+
 class WelcomeWindow : public QObject {
 public:
     // Runs `run` once after `delay_ms` on the UI thread; tests pass their own.
@@ -52,7 +60,7 @@ public:
     // starts the slide 100 ms later. `on_go_settings` runs once the button
     // has closed the overlay.
     WelcomeWindow(QWidget* root, std::function<void()> on_go_settings,
-                  Scheduler scheduler = nullptr);
+                  Scheduler scheduler = nullptr, DimmerPainting painting = DimmerPainting::Auto);
     ~WelcomeWindow() override;
 
     // Puts both windows over the root's client area at the current fraction.
@@ -66,9 +74,10 @@ public:
 
     QWidget* root() const { return root_; }
     // Null once the overlay has closed.
-    QWidget* dimmer() const { return dimmer_; }
+    QWidget* dimmer() const;
     QWidget* top() const { return top_; }
     QLabel* btn() const { return btn_; }
+    bool dimmer_paints_copy() const { return paints_copy_; }
     double current_rel_y() const { return current_rel_y_; }
     double target_rel_y() const { return target_rel_y_; }
 
@@ -78,11 +87,16 @@ protected:
 private:
     void on_resize(int width, int height);
     void schedule(int delay_ms, void (WelcomeWindow::*step)());
+    // Takes a new copy of the main window for the shade once the events
+    // queued now have run; several requests meanwhile make one copy.
+    void request_copy();
 
     QPointer<QWidget> root_;
     std::function<void()> on_go_settings_;
     Scheduler scheduler_;
-    QPointer<QWidget> dimmer_;
+    QPointer<WelcomeDimmer> dimmer_;
+    bool paints_copy_ = false;
+    bool copy_requested_ = false;
     QPointer<QWidget> top_;
     QWidget* canvas_ = nullptr;
     QWidget* content_frame_ = nullptr;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "tray/tray_icon.h"
 #include "ui/settings_page.h"
 #include "ui/welcome_window.h"
 #include "widgets/animated_notebook.h"
@@ -388,8 +389,8 @@ TEST_F(MainWindowTest, TheFirstRunGreetsOnceAndLeadsToTheSettingsTab) {
     EXPECT_EQ(window->welcome()->top(), nullptr);
     EXPECT_EQ(window->welcome()->dimmer(), nullptr);
     // The tab strip slides to the page.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return window->notebook()->current_index() == TAB_SETTINGS; }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window->notebook()->current_index() == TAB_SETTINGS; }, 2000));
     window.reset();
 
     auto again = make_window();
@@ -411,6 +412,31 @@ TEST_F(MainWindowTest, TheSettingsPageWritesWhatTheWindowReads) {
     window->show();
     window->close();
     EXPECT_EQ(exit_statuses, std::vector<int>{0});
+}
+
+TEST_F(MainWindowTest, TheTrayStyleReachesTheTrayPictureAtTheNextRefresh) {
+    write_bytes(dir / "config.json", R"({"first_run": false})");
+    auto picture = [](MainWindow& window) {
+        return window.tray()->icon().pixmap(32, 32).toImage();
+    };
+    auto window = make_window();
+    ASSERT_NE(window->tray(), nullptr);
+    window->update_power();
+    const QImage black_digits = picture(*window);
+
+    SettingsSwitches switches = window->settings_page()->switches(); // handles
+    switches.display_var.set(QString::fromUtf8(STYLE_WHITE_TEXT));
+    EXPECT_EQ(load_settings(dir / "config.json").tray_icon_style(), "white");
+    clock.advance(1.0);
+    window->update_power();
+    const QImage white_digits = picture(*window);
+    EXPECT_NE(white_digits, black_digits);
+    window.reset();
+
+    // The same picture as a start with the style already stored.
+    auto restarted = make_window();
+    restarted->update_power();
+    EXPECT_EQ(picture(*restarted), white_digits);
 }
 
 } // namespace

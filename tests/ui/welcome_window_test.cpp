@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -90,6 +91,7 @@ protected:
 };
 
 TEST_F(WelcomeOverlay, DimsThenSlidesToHalfTheHeightInTwentyFiveFrames) {
+    EXPECT_FALSE(welcome->dimmer_paints_copy()); // opacity works off X11
     EXPECT_EQ(welcome->dimmer()->windowOpacity(), 0.0);
     EXPECT_EQ(welcome->top()->geometry(), QRect(100, 650, 620, 300));
     EXPECT_EQ(welcome->dimmer()->geometry(), QRect(100, 50, 620, 600));
@@ -177,6 +179,75 @@ TEST_F(WelcomeOverlay, TheSheetsCornersAreCutOutAndItsFaceIsNot) {
     const QRect button = QRect(welcome->btn()->mapTo(sheet, QPoint(0, 0)), welcome->btn()->size());
     EXPECT_NEAR(button.center().x(), w / 2, 1);
     EXPECT_TRUE(mask.contains(button.center()));
+}
+
+// Where window opacity is ignored, the shade shows the main window itself
+// with black at 30 % over it: every channel at 70 %. The pixels of `shade`
+// that are not `factor` times those of `root` (± 1).
+int pixels_off(QWidget* shade, QWidget* root, double factor) {
+    const QImage seen = shade->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage under = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (seen.size() != under.size()) return -1;
+    int off = 0;
+    for (int y = 0; y < seen.height(); ++y)
+        for (int x = 0; x < seen.width(); ++x) {
+            const QRgb got = seen.pixel(x, y);
+            const QRgb want = under.pixel(x, y);
+            for (const int shift : {16, 8, 0}) // red, green, blue
+                if (std::abs(((got >> shift) & 0xff) - factor * ((want >> shift) & 0xff)) > 1.0) {
+                    ++off;
+                    break;
+                }
+        }
+    return off;
+}
+
+void fill(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+TEST(WelcomeDarkenedCopy, ShowsTheMainWindowAtSeventyPercentAndFollowsItsRepaintsAndSize) {
+    QWidget root;
+    root.setGeometry(100, 50, 300, 200);
+    fill(&root, QColor(0xf2, 0xf4, 0xfb));
+    auto* patch = new QWidget(&root);
+    patch->setGeometry(10, 10, 80, 60);
+    fill(patch, QColor(0xdc, 0x35, 0x45));
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    std::deque<std::function<void()>> pending;
+    WelcomeWindow welcome(
+        &root, [] {},
+        [&pending](int, std::function<void()> run) { pending.push_back(std::move(run)); },
+        DimmerPainting::DarkenedCopy);
+    QWidget* shade = welcome.dimmer();
+    ASSERT_TRUE(welcome.dimmer_paints_copy());
+    EXPECT_EQ(shade->windowOpacity(), 1.0);
+    EXPECT_EQ(shade->geometry(), QRect(100, 50, 300, 200));
+
+    // Before the slide starts the shade changes nothing that shows.
+    EXPECT_EQ(pixels_off(shade, &root, 1.0), 0);
+    ASSERT_FALSE(pending.empty());
+    pending.front()(); // the start: dimmed at once
+    EXPECT_EQ(pixels_off(shade, &root, 0.7), 0);
+    EXPECT_EQ(shade->grab().toImage().pixel(150, 150), qRgb(0xa9, 0xaa, 0xaf));
+
+    // A repaint deep inside the main window reaches the copy.
+    const QRgb before = shade->grab().toImage().pixel(20, 20);
+    fill(patch, QColor(0x00, 0x7b, 0xff));
+    patch->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pixels_off(shade, &root, 0.7) == 0; }))
+        << pixels_off(shade, &root, 0.7);
+    EXPECT_NE(shade->grab().toImage().pixel(20, 20), before);
+
+    // So does a larger window: no black where the old copy ended.
+    root.resize(400, 260);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pixels_off(shade, &root, 0.7) == 0; }))
+        << pixels_off(shade, &root, 0.7);
+    EXPECT_EQ(shade->size(), QSize(400, 260));
 }
 
 TEST(WelcomeOverlayTimers, RunsTheWholeSlideOnItsOwn) {
