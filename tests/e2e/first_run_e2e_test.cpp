@@ -19,6 +19,7 @@
 
 #include "core/settings.h"
 #include "e2e/child_process.h"
+#include "e2e/e2e_support.h"
 #include "e2e/x11_close.h"
 #include "e2e/x11_probe.h"
 #include "support/fake_power_supply.h"
@@ -29,57 +30,20 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::Child;
+using testing::poll_until;
 using testing::ProcessWindow;
+using testing::REACT;
 using testing::read_bytes;
 using testing::ScreenImage;
 using testing::ScreenRect;
 using testing::TempDir;
+using testing::Xvfb;
 
-// Deadlines for the program to react: generous, as the machine may be busy.
-constexpr auto REACT = 20s;
-// Narrower than the main window, wider than anything else it shows.
 constexpr int MAIN_WINDOW_MIN_WIDTH = 400;
 constexpr std::uint32_t WINDOW_BACKGROUND = 0xf2f4fb;
 constexpr std::uint32_t BUTTON_FACE = 0x007bff;
 constexpr std::uint32_t TOGGLE_ON = 0x28a745;
 constexpr int TOGGLE_HEIGHT = 26; // at Xvfb's 96 dots per inch
-
-template <class Condition>
-bool poll_until(Condition condition, std::chrono::milliseconds budget = REACT) {
-    const auto end = std::chrono::steady_clock::now() + budget;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
-}
-
-// An X server of its own: -displayfd lets it pick a free display and name
-// it, so parallel runs never collide.
-class Xvfb {
-public:
-    explicit Xvfb(const std::filesystem::path& dir)
-        : server_({"sh", "-c",
-                   "exec Xvfb -displayfd 3 -screen 0 1280x800x24 -noreset -nolisten tcp 3>\"$0\" "
-                   "2>/dev/null",
-                   (dir / "display").string()},
-                  dir, {}) {
-        poll_until(
-            [&] {
-                const std::string number = read_bytes(dir / "display");
-                if (number.find('\n') == std::string::npos) return false;
-                display_ = ":" + number.substr(0, number.find('\n'));
-                return true;
-            },
-            10s);
-    }
-    bool running() const { return server_.started() && !display_.empty(); }
-    const std::string& display() const { return display_; }
-
-private:
-    Child server_;
-    std::string display_;
-};
 
 bool near(std::uint32_t pixel, std::uint32_t colour, int tolerance) {
     for (const int shift : {16, 8, 0}) {

@@ -21,6 +21,7 @@
 #include "core/battery_log.h"
 #include "core/settings.h"
 #include "e2e/child_process.h"
+#include "e2e/e2e_support.h"
 #include "e2e/x11_close.h"
 #include "e2e/x11_probe.h"
 #include "support/fake_power_supply.h"
@@ -32,32 +33,16 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::Child;
+using testing::log_rows;
+using testing::poll_until;
 using testing::ProcessWindow;
+using testing::REACT;
 using testing::read_bytes;
 using testing::ScreenRect;
 using testing::TempDir;
 using testing::write_bytes;
 
-// Deadlines for the program to react: generous, as the machine may be busy.
-constexpr auto REACT = 20s;
-// Narrower than the main window, wider than the panel and the balloon.
 constexpr int MAIN_WINDOW_MIN_WIDTH = 400;
-
-template <class Condition>
-bool poll_until(Condition condition, std::chrono::milliseconds budget = REACT) {
-    const auto end = std::chrono::steady_clock::now() + budget;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
-}
-
-std::size_t log_rows(const std::filesystem::path& log) {
-    const std::string bytes = read_bytes(log);
-    const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-    return lines == 0 ? 0 : lines - 1; // the header
-}
 
 bool contains(const ScreenRect& r, int x, int y) {
     return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;

@@ -1,10 +1,6 @@
 // The real program in window mode on a private Xvfb display, reading a fake
 // power-supply folder: the window appears, the log grows by a row a second,
 // the window pictures itself, and a close request ends it with status 0.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,68 +14,25 @@
 #include <vector>
 
 #include "core/battery_log.h"
+#include "e2e/e2e_support.h"
 #include "e2e/x11_close.h"
 #include "support/fake_power_supply.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace cellora {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::log_rows;
 using testing::read_bytes;
 using testing::request_window_close;
+using testing::spawn;
+using testing::stop;
 using testing::TempDir;
+using testing::wait_exit;
 using testing::write_bytes;
 using testing::write_discharging_laptop;
-
-pid_t spawn(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-            const std::vector<std::string>& env_extra) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string_view entry(*e);
-        if (!entry.starts_with("CELLORA_") && !entry.starts_with("DISPLAY=") &&
-            !entry.starts_with("QT_QPA_PLATFORM="))
-            env.emplace_back(entry);
-    }
-    env.insert(env.end(), env_extra.begin(), env_extra.end());
-    std::vector<char*> envp, argv;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> owned = args;
-    for (auto& a : owned) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc =
-        posix_spawnp(&pid, owned[0].c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
-// The exit status, or nothing when the child is still running after `budget`.
-std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds budget) {
-    const auto end = std::chrono::steady_clock::now() + budget;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(20ms);
-    }
-    return std::nullopt;
-}
-
-void stop(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    if (!wait_exit(pid, 5s)) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-}
+using testing::Xvfb;
 
 std::string run_output(const std::string& command) {
     std::string out;
@@ -90,48 +43,10 @@ std::string run_output(const std::string& command) {
     return out;
 }
 
-// An X server of our own on the first display number that nobody uses.
-class Xvfb {
-public:
-    Xvfb() {
-        for (int n = 90; n < 190; ++n) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) continue;
-            display_ = ":" + std::to_string(n);
-            pid_ = spawn(
-                {"Xvfb", display_, "-screen", "0", "1280x800x24", "-noreset", "-nolisten", "tcp"},
-                "/", {});
-            for (int i = 0; i < 250 && pid_ > 0; ++i) {
-                if (std::filesystem::exists(socket)) return;
-                if (wait_exit(pid_, 20ms)) break; // lost the race for this number
-            }
-            stop(pid_);
-            pid_ = -1;
-        }
-    }
-    ~Xvfb() { stop(pid_); }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-
-    bool running() const { return pid_ > 0; }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
-std::size_t log_rows(const std::filesystem::path& log) {
-    const std::string bytes = read_bytes(log);
-    const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-    return lines == 0 ? 0 : lines - 1; // the header
-}
-
 TEST(WindowEndToEnd, OpensLogsEverySecondPicturesItselfAndClosesWithStatusZero) {
-    Xvfb xvfb;
-    ASSERT_TRUE(xvfb.running());
     TempDir tmp;
+    const Xvfb xvfb(tmp.path());
+    ASSERT_TRUE(xvfb.running());
     std::filesystem::create_directories(tmp / "app");
     const auto exe = tmp / "app" / "cellora";
     std::filesystem::copy_file(CELLORA_EXE, exe);
