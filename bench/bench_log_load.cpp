@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -25,20 +26,30 @@ long peak_rss_kib() {
 
 void BM_LoadHistory(benchmark::State& state) {
     const long rss_before = peak_rss_kib();
+    long first_peak = 0;
+    double first_s = 0.0;
     std::size_t rows = 0, bytes = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         cellora::SampleSeries series;
         rows = cellora::load_history_from_csv(g_log, series);
         bytes = series.memory_bytes();
         benchmark::DoNotOptimize(series);
+        // The first load is the one a window start makes: a fresh process.
+        if (first_peak == 0) {
+            first_s =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            first_peak = peak_rss_kib();
+        }
     }
     const double file_mb = static_cast<double>(std::filesystem::file_size(g_log)) / 1e6;
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["file_MB"] = file_mb;
     state.counters["series_bytes_per_sample"] =
         static_cast<double>(bytes) / static_cast<double>(rows);
+    state.counters["first_load_s"] = first_s;
     state.counters["peak_rss_growth_bytes_per_sample"] =
-        static_cast<double>(peak_rss_kib() - rss_before) * 1024.0 / static_cast<double>(rows);
+        static_cast<double>(first_peak - rss_before) * 1024.0 / static_cast<double>(rows);
     state.counters["rows_per_s"] =
         benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate);

@@ -24,7 +24,8 @@ ref = dict(kv.split("=") for kv in sys.argv[2].split())
 ours_s = b["real_time"] / 1000.0
 print(f"rows                 {int(b['rows'])}  ({b['file_MB']:.0f} MB)")
 print(f"reference loader     {float(ref['load_s']):8.2f} s   peak RSS {ref['maxrss_mb']} MB")
-print(f"cellora loader       {ours_s:8.3f} s   series {b['series_bytes_per_sample']:.1f} B/sample,"
-      f" peak RSS growth {b['peak_rss_growth_bytes_per_sample']:.1f} B/sample")
+print(f"cellora loader       {ours_s:8.3f} s   mean of {b['iterations']} loads; the first {b['first_load_s']:.3f} s")
+print(f"cellora memory       series {b['series_bytes_per_sample']:.1f} B/sample,"
+      f" peak RSS growth of the first load {b['peak_rss_growth_bytes_per_sample']:.1f} B/sample")
 print(f"speed-up             {float(ref['load_s']) / ours_s:8.1f} x")
 PY

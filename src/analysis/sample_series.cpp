@@ -1,6 +1,18 @@
 #include "analysis/sample_series.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace cellora {
+
+void prefer_huge_pages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Only whole, aligned huge pages can be backed by one; the rest stays as it is.
+    if (bytes >= HUGE_PAGE_BYTES && reinterpret_cast<std::uintptr_t>(data) % HUGE_PAGE_BYTES == 0)
+        ::madvise(data, bytes, MADV_HUGEPAGE);
+#endif
+}
 
 void SampleSeries::append_samples(std::span<const LocalTime> times,
                                   std::span<const double> percents,

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -27,9 +28,17 @@ enum StateCode : std::uint8_t {
 // grows without ever copying what is already there, and without the doubling
 // reserve of a vector, so memory stays at the payload plus one partly filled
 // chunk.
+inline constexpr std::size_t HUGE_PAGE_BYTES = std::size_t{2} << 20;
+
+// Asks the system to back [data, data + bytes) with huge pages where it can;
+// a hint, ignored where it is not supported.
+void prefer_huge_pages(void* data, std::size_t bytes);
+
 template <typename T> class ChunkedColumn {
 public:
-    static constexpr std::size_t CHUNK_BITS = 16;
+    // 262,144 samples a chunk (three days at one a second): a chunk of
+    // times or percents is 2 MiB, the size of a huge page.
+    static constexpr std::size_t CHUNK_BITS = 18;
     static constexpr std::size_t CHUNK_SIZE = std::size_t{1} << CHUNK_BITS;
     static constexpr std::size_t CHUNK_MASK = CHUNK_SIZE - 1;
 
@@ -49,7 +58,8 @@ public:
 
     template <typename U> void append(std::span<const U> values) {
         while (!values.empty()) {
-            if ((size_ >> CHUNK_BITS) == chunks_.size()) chunks_.push_back(new_chunk());
+            if ((size_ >> CHUNK_BITS) == chunks_.size())
+                chunks_.push_back(new_chunk(chunks_.size()));
             const std::size_t offset = size_ & CHUNK_MASK;
             const std::size_t n = std::min(values.size(), CHUNK_SIZE - offset);
             std::transform(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n),
@@ -62,7 +72,7 @@ public:
 
     void push_back(T value) {
         if ((size_ & CHUNK_MASK) == 0 && (size_ >> CHUNK_BITS) == chunks_.size())
-            chunks_.push_back(new_chunk());
+            chunks_.push_back(new_chunk(chunks_.size()));
         chunks_[size_ >> CHUNK_BITS][size_ & CHUNK_MASK] = value;
         ++size_;
     }
@@ -83,12 +93,22 @@ private:
     // trivially copyable, so they live in the storage as soon as they are
     // written there.
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    static constexpr std::size_t CHUNK_BYTES = CHUNK_SIZE * sizeof(T);
+    // Aligned to its own size up to 2 MiB, so that a chunk of that size can
+    // be backed by one huge page.
+    static constexpr std::align_val_t CHUNK_ALIGN{
+        std::min<std::size_t>(CHUNK_BYTES, HUGE_PAGE_BYTES)};
     struct FreeChunk {
-        void operator()(T* chunk) const { ::operator delete(chunk); }
+        void operator()(T* chunk) const { ::operator delete(chunk, CHUNK_ALIGN); }
     };
     using Chunk = std::unique_ptr<T[], FreeChunk>;
-    static Chunk new_chunk() {
-        return Chunk(static_cast<T*>(::operator new(CHUNK_SIZE * sizeof(T))));
+    static Chunk new_chunk(std::size_t index) {
+        Chunk chunk(static_cast<T*>(::operator new(CHUNK_BYTES, CHUNK_ALIGN)));
+        // The first chunk keeps small pages: a short series stays small.
+        // Past it the series is long (a log of days), and every 4 KiB page
+        // of it would cost a page fault when first written.
+        if (index > 0) prefer_huge_pages(chunk.get(), CHUNK_BYTES);
+        return chunk;
     }
 
     std::vector<Chunk> chunks_;
