@@ -13,6 +13,7 @@
 
 #include "analysis/sample_series.h"
 #include "core/battery_log.h"
+#include "log_flag.h"
 
 namespace {
 
@@ -59,19 +60,11 @@ BENCHMARK(BM_LoadHistory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--log=", 6) == 0)
-            g_log = argv[i] + 6;
-        else
-            rest.push_back(argv[i]);
-    }
-    if (g_log.empty() || !std::filesystem::exists(g_log)) {
-        std::cerr << "usage: bench_log_load --log=FILE [benchmark flags]\n";
-        return 2;
-    }
-    int rest_argc = static_cast<int>(rest.size());
-    benchmark::Initialize(&rest_argc, rest.data());
+    auto args = cellora::bench::take_log_flag(argc, argv, "bench_log_load");
+    if (!args) return 2;
+    g_log = args->log;
+    int rest_argc = static_cast<int>(args->rest.size());
+    benchmark::Initialize(&rest_argc, args->rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -32,6 +32,7 @@
 
 #include "core/battery_status.h"
 #include "core/local_time.h"
+#include "log_flag.h"
 #include "platform/sim/sim_battery.h"
 #include "ui/main_window.h"
 #include "widgets/animated_notebook.h"
@@ -237,17 +238,9 @@ void print_ratios(const std::map<std::string, double>& cpu_ms) {
 
 int main(int argc, char** argv) {
     using namespace cellora;
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--log=", 6) == 0)
-            g_log = argv[i] + 6;
-        else
-            rest.push_back(argv[i]);
-    }
-    if (g_log.empty() || !std::filesystem::exists(g_log)) {
-        std::cerr << "usage: bench_ui_tick --log=FILE [benchmark flags]\n";
-        return 2;
-    }
+    auto args = bench::take_log_flag(argc, argv, "bench_ui_tick");
+    if (!args) return 2;
+    g_log = args->log;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     g_default_handler = qInstallMessageHandler(drop_platform_noise);
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
@@ -260,8 +253,8 @@ int main(int argc, char** argv) {
     g_work = work_template;
 
     register_benchmarks();
-    int rest_argc = static_cast<int>(rest.size());
-    benchmark::Initialize(&rest_argc, rest.data());
+    int rest_argc = static_cast<int>(args->rest.size());
+    benchmark::Initialize(&rest_argc, args->rest.data());
     TickReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
