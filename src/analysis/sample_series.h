@@ -136,6 +136,7 @@ public:
     void append(LocalTime time, double percent, StateCode state) {
         if (!times_.empty())
             index_.on_append(times_.size(), time.us - times_.back().us, state != states_.back());
+        note_times(std::span<const LocalTime>(&time, 1));
         times_.push_back(time);
         percents_.push_back(percent);
         states_.push_back(state);
@@ -152,6 +153,7 @@ public:
         percents_.clear();
         states_.clear();
         index_.clear();
+        running_max_.clear();
     }
 
     void append_sample(LocalTime time, double percent, std::uint8_t state) override {
@@ -164,16 +166,30 @@ public:
 
     const SessionIndex& session_index() const { return index_; }
 
+    // The first sample, in order of arrival, whose time is at or after t;
+    // size() when there is none. The clock may step back (a time change),
+    // so times are not sorted; the running maximum of the times is, and the
+    // first sample at or after t is exactly where that maximum first reaches
+    // t. A search over the per-block maxima and a walk of one block.
+    std::size_t first_index_at_or_after(LocalTime t) const;
+
     std::size_t memory_bytes() const {
         return times_.memory_bytes() + percents_.memory_bytes() + states_.memory_bytes() +
-               index_.memory_bytes();
+               index_.memory_bytes() + running_max_.capacity() * sizeof(std::int64_t);
     }
 
 private:
+    static constexpr std::size_t MAX_BLOCK_BITS = 12;
+    // Keeps running_max_ current for times about to be appended.
+    void note_times(std::span<const LocalTime> times);
+
     ChunkedColumn<LocalTime> times_;
     ChunkedColumn<double> percents_;
     ChunkedColumn<StateCode> states_;
     SessionIndex index_;
+    // running_max_[b]: the latest time among the samples of blocks 0..b, a
+    // block being 2^MAX_BLOCK_BITS samples.
+    std::vector<std::int64_t> running_max_;
 };
 
 } // namespace cellora

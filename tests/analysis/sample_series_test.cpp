@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -64,6 +65,45 @@ TEST(SampleSeries, BatchAppendsMatchSingleAppends) {
             EXPECT_EQ(a.wide_spacings()[i].spacing_us, b.wide_spacings()[i].spacing_us);
         }
         EXPECT_EQ(get_history_sessions(batched), get_history_sessions_full_scan(single)) << round;
+    }
+}
+
+// The first sample at or after a time, in order of arrival, against a plain
+// walk: series that step back in time, repeat times and cross many blocks,
+// filled one by one and in batches, probed at, between and beyond their times.
+TEST(SampleSeries, FirstIndexAtOrAfterMatchesAWalk) {
+    std::mt19937_64 random(11);
+    EXPECT_EQ(SampleSeries{}.first_index_at_or_after(LocalTime{0}), 0u);
+    for (int round = 0; round < 30; ++round) {
+        std::vector<LocalTime> times;
+        LocalTime t = from_civil({2025, 6, 1, 8, 0, 0});
+        const int n = 1 + static_cast<int>(random() % 20000);
+        for (int i = 0; i < n; ++i) {
+            const auto roll = random() % 1000;
+            if (roll < 3)
+                t.us -= static_cast<std::int64_t>(random() % 7200) * US_PER_SECOND; // clock back
+            else if (roll < 50)
+                ; // the same time again
+            else
+                t.us += US_PER_SECOND;
+            times.push_back(t);
+        }
+        SampleSeries single;
+        SampleSeries batch;
+        for (const LocalTime time : times) single.append(time, 50.0, STATE_ON_BATTERY);
+        const std::vector<double> percents(times.size(), 50.0);
+        const std::vector<std::uint8_t> states(times.size(), STATE_ON_BATTERY);
+        batch.append_samples(times, percents, states);
+        for (int probe = 0; probe < 200; ++probe) {
+            LocalTime at = times[random() % times.size()];
+            at.us += static_cast<std::int64_t>(random() % 3) - 1; // at, just before, just after
+            if (probe == 0) at.us = times.front().us - 1;
+            if (probe == 1) at.us = std::max_element(times.begin(), times.end())->us + 1;
+            std::size_t expected = 0;
+            while (expected < times.size() && times[expected].us < at.us) ++expected;
+            ASSERT_EQ(single.first_index_at_or_after(at), expected) << "round " << round;
+            ASSERT_EQ(batch.first_index_at_or_after(at), expected) << "round " << round;
+        }
     }
 }
 
