@@ -78,8 +78,12 @@ void AboutCloseButton::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(ABOUT_HEADER_BACKGROUND));
     if (hovered_) painter.fillRect(rect(), QColor(ABOUT_CLOSE_HOVER));
     const CloseCross cross = about_close_cross(ui_scale_factor());
+    // Two smooth strokes of the given width: without smoothing a diagonal
+    // one pixel wide turns into a staircase.
+    painter.setRenderHint(QPainter::Antialiasing);
     QPen pen(hovered_ ? QColor(Qt::white) : QColor(ABOUT_CLOSE_CROSS));
     pen.setWidth(cross.line_width);
+    pen.setCapStyle(Qt::FlatCap);
     painter.setPen(pen);
     const double r = cross.arm;
     painter.drawLine(QPointF(cross.cx - r, cross.cy - r), QPointF(cross.cx + r, cross.cy + r));
