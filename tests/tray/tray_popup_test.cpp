@@ -201,16 +201,8 @@ TEST(TrayPopupWindow, ExitStripRunsTheExitOnceAndHighlightsOnHover) {
     // the window; the shadowed panel keeps its border and round corners
     // around the highlight.
     const Case cases[] = {
-        {PopupBackdrop::Glass,
-         {0, 210 - 32, 140, 32},
-         {0xff, 0xff, 0xfe},
-         {0, 31},
-         {0xff, 0xf1, 0xf0}},
-        {PopupBackdrop::Shadowed,
-         {1, 210 - 1 - 32, 138, 32},
-         {0xff, 0xff, 0xff},
-         {0, 31},
-         {0xff, 0xff, 0xff}},
+        {PopupBackdrop::Glass, {0, 210 - 32, 140, 32}, {0xff, 0xff, 0xfe}, {0, 31}, true},
+        {PopupBackdrop::Shadowed, {1, 210 - 1 - 32, 138, 32}, {0xff, 0xff, 0xff}, {0, 31}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.backdrop));

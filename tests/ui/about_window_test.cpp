@@ -88,15 +88,16 @@ TEST_F(AboutWindowTest, CloseButtonTurnsRedUnderThePointer) {
     auto* about = new AboutWindow(&parent, {});
     AboutCloseButton* button = about->close_btn();
     ASSERT_EQ(button->size(), QSize(36, 36));
-    // The cross runs from (13, 13) to (23, 23) and back across; its smooth
-    // one-pixel strokes cover the pixels on their middle nearly, not wholly.
+    // The cross runs from (13, 13) to (23, 23) and back across, clear of
+    // (18, 12) between its upper arms; its smooth one-pixel strokes cover
+    // the pixels on their middle nearly, not wholly.
     auto look = [button](const QColor& cross) {
         const QImage image = button->grab().toImage();
         const QColor on_stroke = image.pixelColor(15, 15);
         const bool near_cross = std::abs(on_stroke.red() - cross.red()) <= 24 &&
                                 std::abs(on_stroke.green() - cross.green()) <= 24 &&
                                 std::abs(on_stroke.blue() - cross.blue()) <= 24;
-        return std::tuple{image.pixelColor(2, 2), near_cross, image.pixelColor(20, 15)};
+        return std::tuple{image.pixelColor(2, 2), near_cross, image.pixelColor(18, 12)};
     };
     const QColor header("#f7f8fa");
     const QColor grey("#666666");
