@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <exception>
 #include <utility>
@@ -277,6 +278,11 @@ bool MainWindow::on_close() {
     // Hidden only while there is an icon to bring it back with: without a
     // tray, a hidden window could never be seen again.
     if (settings_.close_to_tray() && tray_ && tray_->is_visible()) {
+        // A position the program asked for is one a window manager keeps;
+        // one it chose itself it chooses anew when the window is mapped
+        // again, and the window would come back elsewhere. Asking for the
+        // place it has now is enough, even though nothing moves.
+        if (QWindow* window = windowHandle()) window->setFramePosition(window->framePosition());
         hide();
         return true;
     }
