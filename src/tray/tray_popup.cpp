@@ -177,12 +177,12 @@ CustomTrayPopup::CustomTrayPopup(QWidget* root, const PopupTexts& texts,
                                  const PopupPlacement& placement, ExitCallback on_exit,
                                  PopupBackdrop backdrop)
     : QWidget(root, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      on_exit_(std::move(on_exit)), backdrop_(backdrop) {
+      on_exit_(std::move(on_exit)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("tray_popup"));
-    const bool glass = backdrop_ == PopupBackdrop::Glass;
+    const bool glass = backdrop == PopupBackdrop::Glass;
     // Chosen before the native window exists: it decides the window's visual.
-    if (backdrop_ == PopupBackdrop::Shadowed) setAttribute(Qt::WA_TranslucentBackground);
+    if (backdrop == PopupBackdrop::Shadowed) setAttribute(Qt::WA_TranslucentBackground);
 
     const int width = s(POPUP_WIDTH);
     const int height = s(POPUP_HEIGHT);
@@ -192,7 +192,7 @@ CustomTrayPopup::CustomTrayPopup(QWidget* root, const PopupTexts& texts,
         QRect(corner.x, corner.y, width, height).adjusted(-margin, -margin, margin, margin);
     setFixedSize(window_rect.size());
     move(window_rect.topLeft());
-    if (backdrop_ == PopupBackdrop::ShadowedOnScreenCopy) {
+    if (backdrop == PopupBackdrop::ShadowedOnScreenCopy) {
         // Taken before the panel shows, so the copy holds only what lies
         // behind it; the panel is a snapshot that closes with the focus, so
         // the copy stays true while it is open.

@@ -66,7 +66,6 @@ public:
     // once however often it is clicked.
     void exit_app();
 
-    PopupBackdrop backdrop() const { return backdrop_; }
     // The panel on the screen: where the placement rule puts it, s(140) by
     // s(210). The window is larger by the shadow's margin where it has one.
     QRect panel_geometry() const;
@@ -78,7 +77,6 @@ protected:
 
 private:
     ExitCallback on_exit_;
-    PopupBackdrop backdrop_;
     QWidget* panel_ = nullptr;
     QPixmap screen_copy_;
     bool exiting_ = false;
