@@ -34,7 +34,9 @@ TEST(TrayPopupScreenshots, ChargingAndOnBattery) {
     for (const Shot& shot : shots) {
         CustomTrayPopup* popup = host.open(shot.texts, {{400, 400}, {0, 0, 800, 600}});
         // The panel with its shadow around it, as it stands on the desktop.
-        const QImage image = popup->grab().toImage();
+        QImage image(popup->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent); // a translucent window's grab() leaves its margin undefined
+        popup->render(&image);
         ASSERT_EQ(popup->panel()->size(), QSize(s(POPUP_WIDTH), s(POPUP_HEIGHT)));
         EXPECT_TRUE(image.save(dir.filePath(QString::fromLatin1(shot.file)))) << shot.file;
         painter.drawImage(20 + column * 180, 20, image);

@@ -48,6 +48,15 @@ int open_popups() {
     return count;
 }
 
+// The window as it paints itself over nothing: a translucent window's grab()
+// leaves what it does not paint undefined on the offscreen platform.
+QImage painted(QWidget* window) {
+    QImage image(window->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    window->render(&image);
+    return image;
+}
+
 void flush_deletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -217,7 +226,7 @@ TEST(TrayPopupWindow, ExitStripRunsTheExitOnceAndHighlightsOnHover) {
 
         // As the window shows it: the strip over the panel's face.
         const auto seen = [&](QPoint in_strip) {
-            const QColor c = popup->grab().toImage().pixelColor(strip->mapTo(popup, in_strip));
+            const QColor c = painted(popup).pixelColor(strip->mapTo(popup, in_strip));
             return QColor(c.rgb()); // its colour, whatever shows through
         };
         const QPoint inside(10, 2);
@@ -260,7 +269,7 @@ TEST(TrayPopupWindow, TheShadowedPanelIsOpaqueWithABorderAndASoftShadow) {
         TrayPopupHost host(nullptr, nullptr);
         CustomTrayPopup* popup =
             host.open({"57%", "充电中", "", ""}, {{400, 400}, {0, 0, 800, 600}}, backdrop);
-        const QImage image = popup->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage image = painted(popup);
         const QRect panel(popup->panel()->pos(), popup->panel()->size());
         const int mid_y = panel.center().y();
         const int mid_x = panel.center().x();
