@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -78,12 +79,21 @@ void AboutCloseButton::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(ABOUT_HEADER_BACKGROUND));
     if (hovered_) painter.fillRect(rect(), QColor(ABOUT_CLOSE_HOVER));
     const CloseCross cross = about_close_cross(ui_scale_factor());
-    QPen pen(hovered_ ? QColor(Qt::white) : QColor(ABOUT_CLOSE_CROSS));
-    pen.setWidth(cross.line_width);
-    painter.setPen(pen);
+    // Two smooth strokes of the given width, filled by how much of each
+    // pixel they cover. A pen one pixel wide is drawn as a hairline instead,
+    // which turns the diagonals into staircases of whole pixels.
     const double r = cross.arm;
-    painter.drawLine(QPointF(cross.cx - r, cross.cy - r), QPointF(cross.cx + r, cross.cy + r));
-    painter.drawLine(QPointF(cross.cx + r, cross.cy - r), QPointF(cross.cx - r, cross.cy + r));
+    QPainterPath lines;
+    lines.moveTo(cross.cx - r, cross.cy - r);
+    lines.lineTo(cross.cx + r, cross.cy + r);
+    lines.moveTo(cross.cx + r, cross.cy - r);
+    lines.lineTo(cross.cx - r, cross.cy + r);
+    QPainterPathStroker stroker;
+    stroker.setWidth(cross.line_width);
+    stroker.setCapStyle(Qt::FlatCap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(stroker.createStroke(lines),
+                     hovered_ ? QColor(Qt::white) : QColor(ABOUT_CLOSE_CROSS));
 }
 
 void AboutCloseButton::set_hovered(bool hovered) {

@@ -11,6 +11,7 @@
 #include "core/program_paths.h"
 #include "gui_entry.h"
 #include "ui/main_window.h"
+#include "ui/window_header.h"
 #include "widgets/ui_scale.h"
 
 namespace cellora {
@@ -40,6 +41,9 @@ int start_gui(int interval_seconds, bool start_minimized) {
     QApplication app(argc, argv);
     // The window hides to the tray; the program ends by its own decision.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The main window's title is empty; where the desktop shows a name in
+    // its stead (title bar, task bar), it is the product's, not "cellora".
+    QApplication::setApplicationDisplayName(QString::fromUtf8(WINDOW_TITLE_TEXT));
     setup_fonts();
 
     SystemClock clock;

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/battery_log.h"
@@ -221,26 +220,56 @@ TEST(TrayEndToEnd, HiddenStartIconClicksPowerNoticeCloseToTrayAndExitStrip) {
     EXPECT_FALSE(program.main_window_viewable());
     EXPECT_TRUE(program.tray_icon().has_value());
 
+    // The icon brings back the same window where it was: hidden, not
+    // destroyed, so it keeps its place and, on Windows, its effects.
+    click_at(centre_x(*icon), centre_y(*icon), 1);
+    ASSERT_TRUE(poll_until([&] { return program.main_window_viewable(); }))
+        << "a left click on the icon did not bring the window back";
+    const ProcessWindow back = *program.main_window();
+    EXPECT_EQ(back.id, main.id);
+    EXPECT_EQ(back.at.x, main.at.x);
+    EXPECT_EQ(back.at.y, main.at.y);
+    ASSERT_TRUE(testing::request_window_close(display, back.id));
+    ASSERT_TRUE(poll_until([&] { return !program.main_window_viewable(); }))
+        << "the window stayed on the screen after the second close";
+
     // The balloon goes by itself; until then it could cover the panel.
     ASSERT_TRUE(poll_until([&] { return program.viewable_overrides().empty(); }, 30s));
 
     // A right click opens the panel above the pointer, centred on it as far
-    // as the script's 1280 x 800 screen allows.
+    // as the script's 1280 x 800 screen allows. Without a compositing
+    // manager its shadow lies over a copy of the screen, around the panel.
     const int x = centre_x(*icon);
     const int y = centre_y(*icon);
     click_at(x, y, 3);
     std::optional<ProcessWindow> popup;
     ASSERT_TRUE(poll_until([&] { return (popup = program.popup()).has_value(); }))
         << "a right click on the icon opened no panel";
-    EXPECT_EQ(popup->at.width, POPUP_WIDTH);
-    EXPECT_EQ(popup->at.height, POPUP_HEIGHT);
-    EXPECT_EQ(popup->at.x, std::min(x - POPUP_WIDTH / 2, 1280 - POPUP_WIDTH));
-    EXPECT_EQ(popup->at.y, y - POPUP_HEIGHT - 10);
-    // The exit strip under the pointer, as a person would see it before the click.
-    const int strip_y = popup->at.y + popup->at.height - POPUP_EXIT_STRIP_HEIGHT / 2;
-    move_pointer(centre_x(popup->at), strip_y);
-    std::this_thread::sleep_for(300ms); // time to paint a hover colour, for the picture only
+    const ScreenRect panel{popup->at.x + POPUP_SHADOW_MARGIN, popup->at.y + POPUP_SHADOW_MARGIN,
+                           popup->at.width - 2 * POPUP_SHADOW_MARGIN,
+                           popup->at.height - 2 * POPUP_SHADOW_MARGIN};
+    EXPECT_EQ(panel.width, POPUP_WIDTH);
+    EXPECT_EQ(panel.height, POPUP_HEIGHT);
+    EXPECT_EQ(panel.x, std::min(x - POPUP_WIDTH / 2, 1280 - POPUP_WIDTH));
+    EXPECT_EQ(panel.y, y - POPUP_HEIGHT - 10);
+    // The exit strip under the pointer, as a person would see it before the
+    // click: its highlight shows where the panel's face was white.
+    const int strip_y = panel.y + panel.height - POPUP_EXIT_STRIP_HEIGHT / 2;
+    move_pointer(centre_x(panel), strip_y);
+    constexpr std::uint32_t EXIT_HOVER = 0xfff1f0;
+    EXPECT_TRUE(poll_until([&] {
+        const auto screen = testing::grab_screen(display);
+        return screen &&
+               screen->pixels[static_cast<std::size_t>(strip_y * screen->width + panel.x + 10)] ==
+                   EXIT_HOVER;
+    })) << "the exit strip did not light up under the pointer";
     save_screen(display, "e2e_tray_popup.png");
+    // The panel's face is opaque white over the grey root.
+    const auto screen = testing::grab_screen(display);
+    ASSERT_TRUE(screen.has_value());
+    EXPECT_EQ(screen->pixels[static_cast<std::size_t>((panel.y + 5) * screen->width + panel.x +
+                                                      panel.width / 2)],
+              0xffffffu);
     ASSERT_TRUE(program.popup().has_value()) << "the panel closed by itself";
 
     // "退出" ends the program at once with status 0, the window still hidden.

@@ -23,6 +23,8 @@ struct ProcessWindow {
     ScreenRect at; // in root coordinates
     bool viewable = false;
     bool override_redirect = false; // tooltips and balloons bypass the window manager
+    bool utility = false;           // a tool window that belongs to another one
+    std::string title;              // as the title bar and the task bar show it
 };
 
 // The children of the root window that `pid` owns (by _NET_WM_PID), mapped
