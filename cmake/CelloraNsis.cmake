@@ -33,8 +33,11 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 
 # What the program leaves outside its folder besides the user's data: the
 # autostart value (the same key and name that the settings page writes) and
-# the tray icon file in the temporary folder.
+# the tray icon file in the temporary folder. CPack writes this text into its
+# own CMake script, so quotes and backslashes are escaped once more.
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [=[
-  DeleteRegValue HKCU "Software\Microsoft\Windows\CurrentVersion\Run" "Cellora"
-  Delete "$TEMP\cellora_tray.ico"
+  DeleteRegValue HKCU \"Software\\Microsoft\\Windows\\CurrentVersion\\Run\" \"Cellora\"
+  Delete \"$TEMP\\cellora_tray.ico\"
 ]=])
+# The program without its symbol tables: about half the size.
+set(CPACK_STRIP_FILES ON)

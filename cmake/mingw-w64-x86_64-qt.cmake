@@ -7,7 +7,14 @@
 # The folder comes from CELLORA_QT_MINGW_DIR (cache or environment), else from
 # scripts/qt-mingw itself when its cache is complete; this file never starts
 # the long Qt build.
-if(NOT CELLORA_QT_MINGW_DIR)
+if(CELLORA_QT_MINGW_DIR)
+  # A build folder stays with the Qt it was configured with.
+  if(NOT "$ENV{CELLORA_QT_MINGW_DIR}" STREQUAL ""
+     AND NOT "$ENV{CELLORA_QT_MINGW_DIR}" STREQUAL CELLORA_QT_MINGW_DIR)
+    message(FATAL_ERROR "This build folder uses the Qt in ${CELLORA_QT_MINGW_DIR}, not "
+                        "$ENV{CELLORA_QT_MINGW_DIR}: configure it afresh (cmake --fresh).")
+  endif()
+else()
   if(NOT "$ENV{CELLORA_QT_MINGW_DIR}" STREQUAL "")
     set(_cellora_qt_dir "$ENV{CELLORA_QT_MINGW_DIR}")
   else()

@@ -57,9 +57,10 @@ echo "== the installed program keeps its log in the per-user folder"
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 "$wine_run" reg add "$run_key" /v Cellora /t REG_SZ \
   /d '"C:\Program Files\Cellora\bin\cellora.exe" --minimized' /f >/dev/null
-"$wine_run" cmd /c 'echo icon> "%TEMP%\cellora_tray.ico"'
-tray_icon=$(find "$prefix/drive_c/users" -path '*/Temp/cellora_tray.ico' | head -n1)
-[ -n "$tray_icon" ] || fail "could not place the tray icon file"
+temp=$("$wine_run" winepath -u "$("$wine_run" cmd /c echo %TEMP% | tr -d '\r')")
+mkdir -p "$temp"
+tray_icon=$temp/cellora_tray.ico
+echo icon >"$tray_icon"
 # Wine grants every write, so the folder is made unwritable the hard way.
 chattr +i "$installed/bin" || { echo "chattr +i is needed to deny writes under Program Files"; exit 1; }
 (cd "$work/elsewhere" && "$wine_run" "$installed/bin/cellora.exe" --cli >"$work/cli.out" 2>"$work/cli.err") ||
