@@ -50,7 +50,7 @@ class XWindowAttributes(ctypes.Structure):
                 ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
                 ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
                 ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
-                ("save_under", ctypes.c_int), ("colormaps_installed", ctypes.c_int),
+                ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
                 ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int),
                 ("all_event_masks", ctypes.c_long), ("your_event_mask", ctypes.c_long),
                 ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int),
