@@ -37,8 +37,8 @@ private:
     const wchar_t* name_;
 };
 
-// A child in a process group of its own on this console, its standard output
-// and error on one pipe that a thread drains.
+// A child on this console, its standard output and error on one pipe that a
+// thread drains.
 class Child {
 public:
     Child(const fs::path& exe, const std::wstring& arguments, const fs::path& cwd) {
