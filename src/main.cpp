@@ -10,6 +10,7 @@
 #include "core/local_time.h"
 #include "core/program_paths.h"
 #include "gui_entry.h"
+#include "platform/console_attach.h"
 #include "platform/system.h"
 #include "platform/window_effects.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     switch (choose_mode(args)) {
     case Mode::Console: {
+        platform::attach_console();
         platform::stop_request::install_handlers();
         auto reader = create_battery_reader();
         SystemClock clock;
