@@ -1,5 +1,6 @@
 # The Windows installer: CPack's NSIS generator, 64-bit, from the same build
 # (cpack -G NSIS in the windows-gui build folder; scripts/package makes it).
+# Included by CelloraPackaging after the settings every package shares.
 #
 # It installs the program tree under Program Files\Cellora, puts a Start-menu
 # shortcut with the program's icon, and registers an uninstaller in Apps and
@@ -7,12 +8,7 @@
 # value that the settings page may have written and the tray icon file, and
 # leaves the user's log and settings in %LOCALAPPDATA%\Cellora: an installed
 # copy cannot write beside itself and keeps them there.
-if(NOT WIN32)
-  return()
-endif()
-
 set(CPACK_PACKAGE_NAME "Cellora")
-set(CPACK_PACKAGE_VENDOR "${CELLORA_PUBLISHER}")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "Cellora")
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "Cellora")
 set(CPACK_PACKAGE_FILE_NAME "cellora-${PROJECT_VERSION}-win64")
@@ -39,5 +35,3 @@ set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [=[
   DeleteRegValue HKCU \"Software\\Microsoft\\Windows\\CurrentVersion\\Run\" \"Cellora\"
   Delete \"$TEMP\\cellora_tray.ico\"
 ]=])
-# The program without its symbol tables: about half the size.
-set(CPACK_STRIP_FILES ON)

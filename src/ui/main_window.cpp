@@ -11,9 +11,11 @@
 #include <utility>
 
 #include "analysis/session_card.h"
+#include "core/program_paths.h"
 #include "platform/native_window.h"
 #include "platform/system.h"
 #include "platform/window_effects.h"
+#include "tray/desktop_notifier.h"
 #include "tray/tray_icon.h"
 #include "tray/tray_image.h"
 #include "tray/tray_popup.h"
@@ -89,6 +91,13 @@ MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
             [this] { on_tray_right_click(); });
         tray_->start();
     }
+    // Notices go where the desktop keeps them; the tray's balloon stands in
+    // where no notification service answers.
+    notifier_ = std::make_unique<DesktopNotifier>(
+        [this](const QString& title, const QString& message) {
+            if (tray_) tray_->show_notification(title, message);
+        },
+        DesktopNotifierOptions{QString::fromStdString(path_to_utf8(options_.icon_path))});
 
     if (settings_.first_run()) {
         welcome_ = new WelcomeWindow(this, [this] { go_to_settings_tab(); });
@@ -200,10 +209,10 @@ void MainWindow::update_power() {
             const TrayPicture& picture = *update.tray_picture;
             tray_->set_icon(create_tray_image(picture.percent, picture.charging, picture.style));
         }
-        if (update.balloon)
-            tray_->show_notification(QString::fromStdString(update.balloon->title),
-                                     QString::fromStdString(update.balloon->message));
     }
+    if (update.balloon)
+        notifier_->notify(QString::fromStdString(update.balloon->title),
+                          QString::fromStdString(update.balloon->message));
 }
 
 void MainWindow::update_samples() {
@@ -224,9 +233,9 @@ void MainWindow::update_samples() {
         }
     }
     const SampleRun run = sampler_.finish_sample(settings_.high_drain_notify());
-    if (run.notice && tray_)
-        tray_->show_notification(QString::fromStdString(run.notice->title),
-                                 QString::fromStdString(run.notice->message));
+    if (run.notice)
+        notifier_->notify(QString::fromStdString(run.notice->title),
+                          QString::fromStdString(run.notice->message));
     header_texts_.forecast_line.set(run.forecast.line);
     live_.set_predicted_times(run.forecast.predicted_end_time, run.forecast.predicted_full_time);
     // The session list first, while it shows: the redraw's first step.

@@ -28,6 +28,7 @@
 namespace cellora {
 
 class AnimatedNotebook;
+class DesktopNotifier;
 class TrayIcon;
 class TrayPopupHost;
 class ChartPage;
@@ -159,6 +160,7 @@ private:
     QTimer sample_timer_;
 
     std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<DesktopNotifier> notifier_;
     std::unique_ptr<TrayPopupHost> popup_host_;
 };
 

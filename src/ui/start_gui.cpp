@@ -10,6 +10,7 @@
 #include "core/local_time.h"
 #include "core/program_paths.h"
 #include "gui_entry.h"
+#include "platform/app_id.h"
 #include "ui/main_window.h"
 #include "ui/window_header.h"
 #include "widgets/ui_scale.h"
@@ -39,6 +40,8 @@ int start_gui(int interval_seconds, bool start_minimized) {
     char name[] = "cellora";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    // The desktop matches the window to its menu entry and icon by this name.
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(platform::APP_ID));
     // The window hides to the tray; the program ends by its own decision.
     QApplication::setQuitOnLastWindowClosed(false);
     // The main window's title is empty; where the desktop shows a name in

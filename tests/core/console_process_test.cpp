@@ -49,13 +49,18 @@ struct Child {
 
     int wait_exit() {
         int status = 0;
-        for (int i = 0; i < 500; ++i) {
+        // A deadline, not a count of rounds: once the child has closed its
+        // output, read_available returns at once, and on a busy machine the
+        // child may take a while after that to be reaped.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
             read_available(std::chrono::milliseconds(10));
             if (::waitpid(pid, &status, WNOHANG) == pid) {
                 read_available(std::chrono::milliseconds(200));
                 ::close(out_fd);
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);

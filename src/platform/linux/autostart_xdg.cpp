@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/app_id.h"
 #include "platform/autostart_store.h"
 
 namespace cellora::platform {
@@ -78,9 +79,11 @@ public:
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
         if (ec) throw std::runtime_error(describe(path.parent_path(), ec));
+        // The icon by the app id, as the menu entry has it, so that the
+        // session's list of log-on programs shows our logo.
         const std::string entry = "[Desktop Entry]\nType=Application\nName=Cellora\n"
-                                  "Comment=Battery monitor\nExec=" +
-                                  exec_value(command) +
+                                  "Comment=Battery monitor\nIcon=" +
+                                  std::string(APP_ID) + "\nExec=" + exec_value(command) +
                                   "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
         const auto temp = path.parent_path() / ".cellora.desktop.tmp";
         {
