@@ -60,7 +60,7 @@ InstanceGuard::Claim InstanceGuard::claim(std::chrono::milliseconds patience) {
     for (;;) {
         lock_ = lock_working_folder(HOLDER_WINDOW);
         if (lock_.outcome == FolderLock::Outcome::Held) {
-            listen();
+            listen(name);
             return Claim::Run;
         }
         if (lock_.outcome == FolderLock::Outcome::Unguarded) return Claim::Run;
@@ -73,8 +73,7 @@ InstanceGuard::Claim InstanceGuard::claim(std::chrono::milliseconds patience) {
     }
 }
 
-void InstanceGuard::listen() {
-    const QString name = channel_name();
+void InstanceGuard::listen(const QString& name) {
     if (name.isEmpty()) return;
     // We hold the folder's lock, so a channel of that name can only be the
     // remains of a holder that crashed.
@@ -96,10 +95,7 @@ void InstanceGuard::on_request(QLocalSocket* socket) {
     while (socket->canReadLine()) {
         if (socket->readLine() != SHOW_REQUEST) continue;
         show_pending_ = true;
-        if (show_) {
-            show_pending_ = false;
-            show_();
-        }
+        show_if_pending();
         socket->write(ANSWER.data(), ANSWER.size());
         socket->disconnectFromServer();
     }
@@ -107,10 +103,13 @@ void InstanceGuard::on_request(QLocalSocket* socket) {
 
 void InstanceGuard::set_show_handler(std::function<void()> show) {
     show_ = std::move(show);
-    if (show_pending_ && show_) {
-        show_pending_ = false;
-        show_();
-    }
+    show_if_pending();
+}
+
+void InstanceGuard::show_if_pending() {
+    if (!show_pending_ || !show_) return;
+    show_pending_ = false;
+    show_();
 }
 
 } // namespace cellora

@@ -38,12 +38,11 @@ public:
     // request that comes before this is set waits for it.
     void set_show_handler(std::function<void()> show);
 
-    bool listening() const { return server_.isListening(); }
-
 private:
-    void listen();
+    void listen(const QString& name);
     void on_connection();
     void on_request(QLocalSocket* socket);
+    void show_if_pending();
 
     FolderLock lock_;
     QLocalServer server_;

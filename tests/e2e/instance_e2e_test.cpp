@@ -99,6 +99,18 @@ void wait_for_icon(const Installed& installed, const Child& app) {
         << "the icon never showed in the tray";
 }
 
+// A window start beside a hidden holder: it asks the holder to show its
+// window and ends with 0, and the holder's window shows.
+void expect_handed_over(const Installed& installed, const Program& holder) {
+    EXPECT_FALSE(holder.main_window_viewable());
+    Child later = installed.start({});
+    const auto status = later.wait_exit(REACT);
+    ASSERT_TRUE(status.has_value()) << "the later window start did not end";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(poll_until([&] { return holder.main_window_viewable(); }))
+        << "the holder's window did not show";
+}
+
 class InstanceEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -112,15 +124,7 @@ TEST_F(InstanceEndToEnd, ASecondWindowStartRaisesTheFirstAndAConsoleStartIsRefus
     const Installed installed(tray_display());
     Child first = installed.start({"--minimized"});
     wait_for_icon(installed, first);
-    const Program program(installed.display(), first.pid());
-    EXPECT_FALSE(program.main_window_viewable());
-
-    Child second = installed.start({});
-    const auto status = second.wait_exit(REACT);
-    ASSERT_TRUE(status.has_value()) << "the second window start did not end";
-    EXPECT_EQ(*status, 0);
-    EXPECT_TRUE(poll_until([&] { return program.main_window_viewable(); }))
-        << "the first program's window did not show";
+    expect_handed_over(installed, Program(installed.display(), first.pid()));
     EXPECT_TRUE(first.running());
 
     const fs::path out = installed.path("cli.out");
@@ -171,14 +175,8 @@ TEST_F(InstanceEndToEnd, AKilledWindowsFolderIsTakenOverChannelAndAll) {
 
     Child next = installed.start({"--minimized"});
     wait_for_icon(installed, next);
-    const Program program(installed.display(), next.pid());
-    EXPECT_FALSE(program.main_window_viewable());
     // The channel is the new holder's: a later start reaches it.
-    Child later = installed.start({});
-    const auto status = later.wait_exit(REACT);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 0);
-    EXPECT_TRUE(poll_until([&] { return program.main_window_viewable(); }));
+    expect_handed_over(installed, Program(installed.display(), next.pid()));
 }
 
 TEST_F(InstanceEndToEnd, TerminationSignalsEndTheWindowWithStatusZeroAndAWholeLog) {
