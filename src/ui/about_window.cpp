@@ -14,6 +14,7 @@
 #include <exception>
 #include <system_error>
 
+#include "core/version.h"
 #include "platform/native_window.h"
 #include "platform/window_effects.h"
 #include "widgets/lanczos.h"
@@ -50,6 +51,10 @@ QImage load_logo(const std::filesystem::path& icon_path) {
 }
 
 } // namespace
+
+QString about_version_text() {
+    return QStringLiteral("v") + QString::fromLatin1(CELLORA_VERSION);
+}
 
 PixelRect about_window_rect(const std::optional<PixelRect>& parent_client, const PixelRect& screen,
                             double factor) {
@@ -171,8 +176,9 @@ AboutWindow::AboutWindow(QWidget* parent, const std::filesystem::path& icon_path
     name_ = text_label(content_, QStringLiteral("Cellora"), FontConfig::SIZE_XL, FontWeight::Bold,
                        QColor("#333333"));
     stack->addWidget(name_);
-    stack->addWidget(text_label(content_, QString::fromLatin1(ABOUT_VERSION), FontConfig::SIZE_N,
-                                FontWeight::Normal, QColor("#888888")));
+    version_ = text_label(content_, about_version_text(), FontConfig::SIZE_N, FontWeight::Normal,
+                          QColor("#888888"));
+    stack->addWidget(version_);
     stack->addSpacing(s(10));
 
     auto* separator_row = new QHBoxLayout;

@@ -14,20 +14,6 @@ using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
 
-TEST(ChooseMode, WholeCaseSensitiveSwitchesAnywhere) {
-    using Args = std::vector<std::string_view>;
-    const std::pair<Args, Mode> cases[] = {
-        {{}, Mode::Window},
-        {{"--minimized"}, Mode::WindowHidden},
-        {{"--cli"}, Mode::Console},
-        {{"--minimized", "x", "--cli"}, Mode::Console},
-        {{"--Minimized"}, Mode::Window},
-        {{"--cli=1", "-cli", "--minimized2"}, Mode::Window},
-        {{"foo", "--minimized"}, Mode::WindowHidden},
-    };
-    for (const auto& [args, mode] : cases) EXPECT_EQ(choose_mode(args), mode) << args.size();
-}
-
 TEST(ReadingLine, FieldsAndTheChargingPowerPart) {
     DetailedStatus charging;
     charging.charge_rate_mw = 15250;

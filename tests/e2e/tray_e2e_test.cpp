@@ -21,6 +21,8 @@
 #include "core/settings.h"
 #include "e2e/child_process.h"
 #include "e2e/e2e_support.h"
+#include "e2e/program_windows.h"
+#include "e2e/save_screen.h"
 #include "e2e/x11_close.h"
 #include "e2e/x11_probe.h"
 #include "support/fake_power_supply.h"
@@ -35,13 +37,13 @@ using testing::Child;
 using testing::log_rows;
 using testing::poll_until;
 using testing::ProcessWindow;
+using testing::Program;
 using testing::REACT;
 using testing::read_bytes;
+using testing::save_screen;
 using testing::ScreenRect;
 using testing::TempDir;
 using testing::write_bytes;
-
-constexpr int MAIN_WINDOW_MIN_WIDTH = 400;
 
 bool contains(const ScreenRect& r, int x, int y) {
     return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
@@ -66,73 +68,14 @@ void move_pointer(int x, int y) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-// The screen now, or a part of it enlarged, into the screenshot folder.
-void save_screen(const std::string& display, const std::string& name,
-                 std::optional<ScreenRect> part = std::nullopt, int zoom = 1) {
-    const auto screen = testing::grab_screen(display);
-    ASSERT_TRUE(screen.has_value());
-    QImage image(screen->width, screen->height, QImage::Format_RGB32);
-    for (int y = 0; y < screen->height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < screen->width; ++x)
-            row[x] = 0xff000000u | screen->pixels[static_cast<std::size_t>(y * screen->width + x)];
-    }
-    if (part) image = image.copy(part->x, part->y, part->width, part->height);
-    if (zoom > 1) image = image.scaled(image.size() * zoom);
-    std::filesystem::create_directories(CELLORA_SCREENSHOT_DIR);
-    const auto path = std::filesystem::path(CELLORA_SCREENSHOT_DIR) / name;
-    EXPECT_TRUE(image.save(QString::fromStdString(path.string()))) << path;
-}
-
-class Program {
-public:
-    Program(std::string display, pid_t pid) : display_(std::move(display)), pid_(pid) {}
-
-    std::vector<ProcessWindow> viewable_top_levels() const {
-        std::vector<ProcessWindow> out;
-        for (const auto& w : testing::top_level_windows(display_, pid_))
-            if (w.viewable) out.push_back(w);
-        return out;
-    }
-    // The main window: the one top-level of window size, mapped or not.
-    std::optional<ProcessWindow> main_window() const {
-        for (const auto& w : testing::top_level_windows(display_, pid_))
-            if (w.at.width >= MAIN_WINDOW_MIN_WIDTH) return w;
-        return std::nullopt;
-    }
-    bool main_window_viewable() const {
-        const auto main = main_window();
-        return main && main->viewable;
-    }
-    // Tooltips and balloons: mapped past the window manager.
-    std::vector<ProcessWindow> viewable_overrides() const {
-        std::vector<ProcessWindow> out;
-        for (const auto& w : viewable_top_levels())
-            if (w.override_redirect) out.push_back(w);
-        return out;
-    }
-    // The right-click panel: a managed top-level that is not the main window.
-    std::optional<ProcessWindow> popup() const {
-        for (const auto& w : viewable_top_levels())
-            if (!w.override_redirect && w.at.width < MAIN_WINDOW_MIN_WIDTH) return w;
-        return std::nullopt;
-    }
-    // The icon as the tray host holds it, in the panel at the screen's bottom.
-    std::optional<ScreenRect> tray_icon() const {
-        for (const auto& w : testing::embedded_windows(display_, pid_))
-            if (w.at.width > 0 && w.at.y > 600) return w.at;
-        return std::nullopt;
-    }
-
-private:
-    std::string display_;
-    pid_t pid_;
-};
-
 TEST(TrayEndToEnd, HiddenStartIconClicksPowerNoticeCloseToTrayAndExitStrip) {
     const char* display_env = std::getenv("DISPLAY");
     ASSERT_TRUE(display_env && *display_env) << "run through with_tray_host.sh";
     const std::string display = display_env;
+    // A hidden start shows its window when no icon is up after a few
+    // seconds, so the tray host must be there before the program starts.
+    ASSERT_TRUE(poll_until([&] { return testing::tray_host_ready(display); }))
+        << "the tray host did not come up";
 
     TempDir tmp;
     const auto app_dir = tmp / "app";

@@ -35,6 +35,12 @@ std::vector<ProcessWindow> top_level_windows(const std::string& display, pid_t p
 // tray host's socket holds an embedded icon.
 std::vector<ProcessWindow> embedded_windows(const std::string& display, pid_t pid);
 
+// Whether a tray host (an XEmbed system tray) holds the screen's tray selection.
+bool tray_host_ready(const std::string& display);
+
+// The window's title as the window manager reads it (_NET_WM_NAME, UTF-8).
+std::string window_title(const std::string& display, unsigned long window);
+
 struct ScreenImage {
     int width = 0;
     int height = 0;

@@ -19,6 +19,7 @@
 #include <windows.h>
 #else
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #endif
@@ -168,6 +169,8 @@ TEST(IcoFile, PlantedLinkIsReplacedAndItsTargetUntouched) {
         if (c.target_exists) write_bytes(victim, "keep me");
         const fs::path path = shared / TRAY_ICON_FILE_NAME;
         fs::create_symlink(victim, path);
+        // Planted by another user: tests run as root, who may hand it over.
+        ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
 
         ASSERT_TRUE(write_ico_file(qpath(path), create_tray_image(42.0, false)));
         EXPECT_FALSE(fs::is_symlink(path));

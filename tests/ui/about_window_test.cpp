@@ -72,6 +72,8 @@ TEST_F(AboutWindowTest, LogoLeadsTheContentAndWithoutItTheNameMovesUp) {
         SCOPED_TRACE(c.name);
         auto* about = new AboutWindow(&parent, c.icon);
         QLabel* name = about->name_label();
+        // The version is the project's one, given to CMake's project().
+        EXPECT_EQ(about->version_label()->text(), QStringLiteral("v" CELLORA_PROJECT_VERSION));
         ASSERT_EQ(about->logo() != nullptr, c.logo);
         if (c.logo) {
             EXPECT_EQ(about->logo()->pixmap().size(), QSize(52, 52));
