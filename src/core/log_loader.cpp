@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/decimal_text.h"
 #include "core/log_rows.h"
+#include "core/swar.h"
 
 namespace cellora {
 
@@ -23,15 +23,10 @@ constexpr std::size_t PARSE_CHUNK = std::size_t{4} << 20;
 // Just past the last line break in [p, end), or `p` when there is none.
 // Eight bytes at a time: a damaged stretch may hold no break for megabytes.
 const char* after_last_line_break(const char* p, const char* end) {
-    using namespace swar;
-    const auto has_byte = [](std::uint64_t v, char c) {
-        const std::uint64_t x = v ^ (static_cast<unsigned char>(c) * ONES);
-        return ((x - ONES) & ~x & HIGHS) != 0;
-    };
     const char* q = end;
     while (q - p >= 8) {
-        const std::uint64_t v = load_word(q - 8);
-        if (has_byte(v, '\n') || has_byte(v, '\r')) break;
+        const std::uint64_t v = swar::load_word(q - 8);
+        if (swar::has_byte(v, '\n') || swar::has_byte(v, '\r')) break;
         q -= 8;
     }
     for (; q > p; --q)
@@ -49,7 +44,6 @@ public:
     struct Slot {
         std::vector<char> text; // the file's bytes, when the loader reads a file
         std::string_view lines;
-        const char* limit = nullptr;
         ParsedRows rows;
         enum class State { Free, Queued, Done } state = State::Free;
     };
@@ -74,7 +68,7 @@ public:
         return slot;
     }
 
-    // Queues the slot returned by next_slot(), its lines and limit set. The
+    // Queues the slot returned by next_slot(), its lines set. The
     // helper threads start with the second chunk: a short log is parsed on
     // the calling thread alone.
     void submit() {
@@ -114,7 +108,7 @@ private:
 
     void parse_slot(Slot& slot) {
         slot.rows.clear();
-        LogRowParser(columns_, slot.rows, shortcuts_).parse_lines(slot.lines, slot.limit);
+        LogRowParser(columns_, slot.rows, shortcuts_).parse_lines(slot.lines);
         {
             std::lock_guard lock(mutex_);
             slot.state = Slot::State::Done;
@@ -169,7 +163,6 @@ std::size_t load_bytes(std::string_view bytes, SampleSink& sink, bool shortcuts)
         }
         ChunkLoader::Slot& slot = loader.next_slot();
         slot.lines = std::string_view(p, static_cast<std::size_t>(stop - p));
-        slot.limit = end;
         loader.submit();
         p = stop;
     }
@@ -230,7 +223,6 @@ std::size_t load_history_from_csv(const std::filesystem::path& path, SampleSink&
         const char* const ready = at_end ? end : after_last_line_break(p, end);
         if (ready > p) {
             slot.lines = std::string_view(p, static_cast<std::size_t>(ready - p));
-            slot.limit = end;
             loader.submit();
         }
         if (static_cast<std::size_t>(end - ready) > LINE_LIMIT)

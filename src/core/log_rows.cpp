@@ -1,11 +1,12 @@
 #include "core/log_rows.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include <fast_float/fast_float.h>
+
 #include "core/csv_line.h"
-#include "core/decimal_text.h"
+#include "core/swar.h"
 #include "core/utf8.h"
 
 namespace cellora {
@@ -43,15 +44,27 @@ std::optional<bool> parse_nonzero_integer(std::string_view s) {
     return nonzero;
 }
 
+// A real number at `p`, in the form `format` allows, read to the nearest
+// double (ties to even), advancing `p` past it. Percents are written with up
+// to 17 significant digits, past what a double holds exactly, so the reading
+// must round correctly; fast_float does, and measured a little faster on the
+// log than our own exact step with a 128-bit check did.
+std::optional<double> parse_real(const char*& p, const char* end, fast_float::chars_format format) {
+    double value = 0;
+    const auto [stop, ec] = fast_float::from_chars(p, end, value, format);
+    // Infinite or NaN charges would poison every rate and chart that uses them.
+    if (ec != std::errc() || !std::isfinite(value)) return std::nullopt;
+    p = stop;
+    return value;
+}
+
 std::optional<double> parse_percent(std::string_view s) {
     s = trim(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    // Infinite or NaN charges would poison every rate and chart that uses them.
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value))
-        return std::nullopt;
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const auto value = parse_real(p, end, fast_float::chars_format::general);
+    if (p != end) return std::nullopt;
     return value;
 }
 
@@ -100,8 +113,7 @@ void ParsedRows::clear() {
 LogRowParser::LogRowParser(const LogColumns& columns, ParsedRows& rows, bool shortcuts)
     : columns_(columns), rows_(rows), shortcuts_(shortcuts && columns.writer_layout) {}
 
-void LogRowParser::parse_lines(std::string_view lines, const char* limit) {
-    limit_ = limit;
+void LogRowParser::parse_lines(std::string_view lines) {
     const bool ascii = all_ascii(lines.data(), lines.size());
     const char* p = lines.data();
     const char* const end = p + lines.size();
@@ -133,7 +145,8 @@ const char* LogRowParser::writer_row(const char* line, const char* end) {
     const auto time = parse_time(std::string_view(line, 19));
     if (!time) return nullptr;
     const char* p = line + 20;
-    const auto percent = parse_plain_decimal(p, end, limit_);
+    // The writer's form has no exponent; the general reader takes the rest.
+    const auto percent = parse_real(p, end, fast_float::chars_format::fixed);
     if (!percent || p == end || *p != ',') return nullptr;
     // Fields past the reader's limit are the general reader's to refuse.
     if (static_cast<std::size_t>(p - line - 20) > FIELD_LIMIT) return nullptr;

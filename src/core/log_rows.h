@@ -62,9 +62,8 @@ public:
     LogRowParser(const LogColumns& columns, ParsedRows& rows, bool shortcuts = true);
 
     // Every line of `lines`: whole lines, where only the last line of the
-    // file may lack its line break. `limit`, at or after the end of `lines`,
-    // is the end of what may be read (the digit scan reads whole words).
-    void parse_lines(std::string_view lines, const char* limit);
+    // file may lack its line break.
+    void parse_lines(std::string_view lines);
 
 private:
     // The rows our own writers produce, read without splitting the line:
@@ -80,7 +79,6 @@ private:
     LogColumns columns_;
     ParsedRows& rows_;
     bool shortcuts_;
-    const char* limit_ = nullptr;
     std::vector<std::string_view> fields_;
     std::vector<std::string> owned_;
     bool have_date_ = false;

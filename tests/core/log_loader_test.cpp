@@ -6,21 +6,18 @@
 #include <random>
 #include <vector>
 
-#include "collecting_sink.h"
 #include "core/log_format.h"
+#include "log_test_support.h"
 #include "support/temp_dir.h"
 
 namespace cellora {
 namespace {
 
 using testing::CollectingSink;
+using testing::fixture;
 using testing::Sample;
 using testing::TempDir;
 using testing::write_bytes;
-
-std::filesystem::path fixture(const char* name) {
-    return std::filesystem::path(CELLORA_TEST_DATA) / name;
-}
 
 TEST(LogLoader, ReadsColumnsByNameAndSkipsBadLinesOneByOne) {
     CollectingSink sink;

@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
-#include "collecting_sink.h"
 #include "core/log_loader.h"
+#include "log_test_support.h"
 #include "platform/system.h"
 #include "support/temp_dir.h"
 
@@ -16,13 +16,10 @@ namespace cellora {
 namespace {
 
 using testing::CollectingSink;
+using testing::fixture;
 using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
-
-std::filesystem::path fixture(const char* name) {
-    return std::filesystem::path(CELLORA_TEST_DATA) / name;
-}
 
 TEST(LogFormat, PercentIsTheShortestRoundTripTextWithADecimalPoint) {
     const std::pair<double, const char*> cases[] = {

@@ -1,6 +1,8 @@
 #pragma once
-// A sample sink that keeps what the log loader hands it, for comparison.
+// What the log's tests share: a sink that keeps what the loader hands it,
+// and the folder of fixture files.
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "core/local_time.h"
@@ -21,5 +23,9 @@ struct CollectingSink : SampleSink {
         samples.push_back({to_civil(time), percent, state});
     }
 };
+
+inline std::filesystem::path fixture(const char* name) {
+    return std::filesystem::path(CELLORA_TEST_DATA) / name;
+}
 
 } // namespace cellora::testing

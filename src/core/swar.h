@@ -1,19 +1,15 @@
 #pragma once
-// Digits in the log's text read eight at a time, and a decimal fraction
-// turned into the nearest double. Loading a year of log at window start reads
-// some 18 million timestamps and percents, so these run in the innermost loop
-// and stay inline.
+// Byte-parallel helpers over one word of eight characters ("SWAR"): a year
+// of log holds some 18 million timestamps and line ends, and looking at them
+// eight bytes at a time keeps the load at window start short.
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
-namespace cellora {
+namespace cellora::swar {
 
-namespace swar {
-
-// The byte tricks below read a word's first character from its lowest byte.
-static_assert(std::endian::native == std::endian::little, "the digit scan needs little-endian");
+// The tricks below read a word's first character from its lowest byte.
+static_assert(std::endian::native == std::endian::little, "the word tricks need little-endian");
 
 inline constexpr std::uint64_t ONES = 0x0101010101010101ULL;
 inline constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
@@ -31,6 +27,12 @@ inline std::uint64_t non_digits(std::uint64_t v) {
     return (below | above) & HIGHS;
 }
 
+// Whether any byte of the word is `c`.
+inline bool has_byte(std::uint64_t v, char c) {
+    const std::uint64_t x = v ^ (static_cast<unsigned char>(c) * ONES);
+    return ((x - ONES) & ~x & HIGHS) != 0;
+}
+
 // The value of eight digit characters (the usual pairs, quads, whole steps).
 inline std::uint32_t eight_digit_value(std::uint64_t v) {
     v -= 0x30 * ONES;
@@ -41,11 +43,4 @@ inline std::uint32_t eight_digit_value(std::uint64_t v) {
     return static_cast<std::uint32_t>(v);
 }
 
-} // namespace swar
-
-// "[digits][.digits]" at `p` as the nearest double (ties to even), advancing
-// `p` past it; nothing when there is no digit. `end` is the end of the line,
-// `limit` the end of what may be read, at or after `end`.
-std::optional<double> parse_plain_decimal(const char*& p, const char* end, const char* limit);
-
-} // namespace cellora
+} // namespace cellora::swar
