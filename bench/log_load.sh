@@ -41,7 +41,6 @@ size = 200_000_000
 with open(log, "rb") as f:
     rows = f.read(size)
 rows = rows[: rows.rfind(b"\n") + 1]
-header_end = rows.find(b"\n") + 1
 def write(name, data):
     path = os.path.join(out, name)
     if not os.path.exists(path):
