@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <fstream>
 #include <mutex>
@@ -204,7 +203,7 @@ std::size_t load_history_from_csv(const std::filesystem::path& path, SampleSink&
         ChunkLoader::Slot& slot = loader.next_slot();
         std::vector<char>& text = slot.text;
         text.resize(carry.size() + PARSE_CHUNK);
-        std::memcpy(text.data(), carry.data(), carry.size());
+        std::copy(carry.begin(), carry.end(), text.begin());
         std::size_t got = 0;
         if (!at_end) {
             in.read(text.data() + carry.size(), static_cast<std::streamsize>(PARSE_CHUNK));
