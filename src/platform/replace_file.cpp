@@ -69,6 +69,10 @@ void remove_leftovers(const fs::path& folder, std::string_view name) {
 } // namespace
 
 void replace_file(const fs::path& path, std::string_view bytes) {
+    replace_file_from(path, [bytes](const ByteSink& write) { write(bytes); });
+}
+
+void replace_file_from(const fs::path& path, const std::function<void(const ByteSink&)>& produce) {
     const fs::path target = steps::resolve_own_links(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string name = utf8(target.filename());
@@ -79,7 +83,13 @@ void replace_file(const fs::path& path, std::string_view bytes) {
     std::error_code error = std::make_error_code(std::errc::file_exists);
     for (int attempt = 0; attempt < NAME_ATTEMPTS && error == std::errc::file_exists; ++attempt) {
         temp = folder / from_utf8(temp_name(name, steps::current_process_id(), random()));
-        error = steps::write_new_file(temp, bytes, mode);
+        try {
+            error = steps::write_new_file(temp, produce, mode);
+        } catch (...) {
+            std::error_code ignored;
+            fs::remove(temp, ignored);
+            throw;
+        }
     }
     if (!error) error = steps::rename_over(temp, target);
     if (error) {

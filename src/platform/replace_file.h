@@ -4,6 +4,7 @@
 // the old file or the new one, never a mix, and never anything but that file
 // is touched.
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace cellora::platform {
@@ -23,5 +24,13 @@ namespace cellora::platform {
 // Throws std::filesystem::filesystem_error naming `path` on any failure; the
 // old file then stays as it was and no temporary is left behind.
 void replace_file(const std::filesystem::path& path, std::string_view bytes);
+
+// The same for content too large to hold at once: `produce` hands the new
+// file's bytes piece by piece to the sink it is given. Whatever `produce`
+// throws ends the replacement (the old file stays, no temporary is left) and
+// reaches the caller.
+using ByteSink = std::function<void(std::string_view)>;
+void replace_file_from(const std::filesystem::path& path,
+                       const std::function<void(const ByteSink&)>& produce);
 
 } // namespace cellora::platform

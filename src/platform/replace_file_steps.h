@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/replace_file.h"
+
 namespace cellora::platform::replace_steps {
 
 // The file that a write to `path` should replace: the end of a chain of the
@@ -17,10 +19,13 @@ std::filesystem::path resolve_own_links(const std::filesystem::path& path);
 // when there is none or the system keeps rights elsewhere (ACLs on Windows).
 std::optional<unsigned> file_mode(const std::filesystem::path& file);
 
-// Creates `file` exclusively (never through a link), writes `bytes`, gives it
-// `mode` when set, and syncs it to the disk. errc::file_exists when the name
-// is taken, which leaves that file alone.
-std::error_code write_new_file(const std::filesystem::path& file, std::string_view bytes,
+// Creates `file` exclusively (never through a link), gives it `mode` when
+// set, writes what `produce` hands to its sink, and syncs it to the disk.
+// errc::file_exists when the name is taken, which leaves that file alone. A
+// failed write is thrown from the sink as std::system_error, through
+// `produce`; what `produce` throws passes through, the file being closed.
+std::error_code write_new_file(const std::filesystem::path& file,
+                               const std::function<void(const ByteSink&)>& produce,
                                std::optional<unsigned> mode);
 
 // Renames `from` over `to` in one step; the rename itself reaches the disk

@@ -47,7 +47,8 @@ std::optional<unsigned> file_mode(const fs::path& file) {
     return static_cast<unsigned>(info.st_mode & 07777);
 }
 
-std::error_code write_new_file(const fs::path& file, std::string_view bytes,
+std::error_code write_new_file(const fs::path& file,
+                               const std::function<void(const ByteSink&)>& produce,
                                std::optional<unsigned> mode) {
     // 0600 until the old file's bits are set, so a file meant to be private
     // is never readable by others, not even empty.
@@ -55,17 +56,26 @@ std::error_code write_new_file(const fs::path& file, std::string_view bytes,
                           mode ? 0600 : 0666);
     if (fd < 0) return last_error();
     std::error_code error;
-    if (mode && ::fchmod(fd, static_cast<mode_t>(*mode)) != 0) error = last_error();
-    while (!error && !bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? last_error() : std::make_error_code(std::errc::io_error);
-            break;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+    try {
+        if (mode && ::fchmod(fd, static_cast<mode_t>(*mode)) != 0)
+            throw std::system_error(last_error());
+        produce([fd](std::string_view bytes) {
+            while (!bytes.empty()) {
+                const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0)
+                    throw std::system_error(n < 0 ? last_error()
+                                                  : std::make_error_code(std::errc::io_error));
+                bytes.remove_prefix(static_cast<std::size_t>(n));
+            }
+        });
+        if (::fsync(fd) != 0) error = last_error();
+    } catch (const std::system_error& e) {
+        error = e.code();
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
-    if (!error && ::fsync(fd) != 0) error = last_error();
     if (::close(fd) != 0 && !error) error = last_error();
     return error;
 }

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/replace_file_steps.h"
@@ -45,7 +46,8 @@ std::optional<unsigned> file_mode(const fs::path&) {
     return std::nullopt;
 }
 
-std::error_code write_new_file(const fs::path& file, std::string_view bytes,
+std::error_code write_new_file(const fs::path& file,
+                               const std::function<void(const ByteSink&)>& produce,
                                std::optional<unsigned>) {
     // CREATE_NEW fails on any name that exists, a link included.
     const HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -57,16 +59,24 @@ std::error_code write_new_file(const fs::path& file, std::string_view bytes,
         return {static_cast<int>(code), std::system_category()};
     }
     std::error_code error;
-    while (!error && !bytes.empty()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr) || written == 0) {
-            error = last_error();
-            break;
-        }
-        bytes.remove_prefix(written);
+    try {
+        produce([handle](std::string_view bytes) {
+            while (!bytes.empty()) {
+                const DWORD chunk =
+                    static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+                DWORD written = 0;
+                if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr) || written == 0)
+                    throw std::system_error(last_error());
+                bytes.remove_prefix(written);
+            }
+        });
+        if (!FlushFileBuffers(handle)) error = last_error();
+    } catch (const std::system_error& e) {
+        error = e.code();
+    } catch (...) {
+        CloseHandle(handle);
+        throw;
     }
-    if (!error && !FlushFileBuffers(handle)) error = last_error();
     if (!CloseHandle(handle) && !error) error = last_error();
     return error;
 }
