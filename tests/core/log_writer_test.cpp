@@ -152,7 +152,7 @@ TEST(LogWriter, FollowsItsPathWhenTheOpenFileIsMovedAwayOrReplaced) {
         std::filesystem::rename(path, dir / "moved.csv");
         if (c.replacement) {
             write_bytes(dir / "new.csv", *c.replacement);
-            platform::replace_file(dir / "new.csv", path);
+            std::filesystem::rename(dir / "new.csv", path);
         }
         writer.append_row(add_seconds(T0, 2), reading(52.0));
         EXPECT_EQ(read_bytes(path), c.after);
