@@ -1,6 +1,7 @@
 #include "ui/welcome_window.h"
 
 #include "widgets/colour_key.h"
+#include "widgets/desktop_composition.h"
 #include "widgets/rounded_shape.h"
 #include "widgets/ui_scale.h"
 
@@ -16,13 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <utility>
-
-#if defined(CELLORA_WITH_XCB) && QT_CONFIG(xcb)
-#include <xcb/xcb.h>
-#endif
 
 namespace cellora {
 
@@ -98,46 +93,6 @@ private:
     std::function<void()> on_click_;
 };
 
-// True on an X server where no compositing manager owns the _NET_WM_CM_S<n>
-// selection of the screen that `window` is on: window opacity is ignored
-// there. False on every other platform.
-bool window_opacity_ignored(QWidget* window) {
-#if defined(CELLORA_WITH_XCB) && QT_CONFIG(xcb)
-    if (!window) return false;
-    const auto* x11 =
-        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection) return false;
-    // Replies of xcb are malloc'ed and the caller frees them.
-    const auto reply = []<class Reply>(Reply* raw) {
-        return std::unique_ptr<Reply, void (*)(void*)>(raw, std::free);
-    };
-
-    // The screen that holds the window: the place of its root among the server's.
-    const auto tree = reply(xcb_query_tree_reply(
-        connection, xcb_query_tree(connection, static_cast<xcb_window_t>(window->winId())),
-        nullptr));
-    if (!tree) return false;
-    int screen = 0;
-    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-         it.rem && it.data->root != tree->root; xcb_screen_next(&it))
-        ++screen;
-
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
-    const auto atom = reply(xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData()),
-        nullptr));
-    if (!atom) return false;
-    const auto owner = reply(xcb_get_selection_owner_reply(
-        connection, xcb_get_selection_owner(connection, atom->atom), nullptr));
-    return owner && owner->owner == XCB_NONE;
-#else
-    (void)window;
-    return false;
-#endif
-}
-
 } // namespace
 
 // The shade over the main window's client area: black at an opacity, or an
@@ -208,7 +163,7 @@ WelcomeWindow::WelcomeWindow(QWidget* root, std::function<void()> on_go_settings
     }
 
     paints_copy_ = painting == DimmerPainting::DarkenedCopy ||
-                   (painting == DimmerPainting::Auto && window_opacity_ignored(root));
+                   (painting == DimmerPainting::Auto && !desktop_composes_windows(root));
     dimmer_ = new WelcomeDimmer(root, paints_copy_);
 
     top_ = new QWidget(root, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

@@ -13,7 +13,8 @@ bool desktop_composes_windows(QWidget* near) {
 #if QT_CONFIG(xcb)
     const auto* x11 =
         qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11) {
+    // Offscreen Qt answers with an X11 interface too, but has no connection.
+    if (x11 && x11->connection()) {
         const auto window = near ? static_cast<std::uint32_t>(near->window()->winId()) : 0u;
         return platform::x11_compositing_manager_running(x11->connection(), window);
     }

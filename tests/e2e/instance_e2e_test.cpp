@@ -183,9 +183,11 @@ TEST_F(InstanceEndToEnd, TerminationSignalsEndTheWindowWithStatusZeroAndAWholeLo
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         const Installed installed(tray_display());
-        Child app = installed.start({"--minimized"});
+        const fs::path out = installed.path("out.txt");
+        Child app = installed.start_to_file("--minimized", out);
         wait_for_icon(installed, app);
-        ASSERT_TRUE(poll_until([&] { return log_rows(installed.log()) >= 2; }));
+        ASSERT_TRUE(poll_until([&] { return log_rows(installed.log()) >= 2; }))
+            << "running: " << app.running() << "\n" << read_bytes(out);
         ::kill(app.pid(), signal);
         const auto status = app.wait_exit(REACT);
         ASSERT_TRUE(status.has_value()) << "the program did not end on the signal";
