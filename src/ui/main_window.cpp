@@ -158,13 +158,15 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::open_log() {
     if (options_.csv_path.empty()) return;
-    load_history_from_csv(options_.csv_path, series_);
+    // Opened first: a damaged header is mended then, and the rows behind it
+    // load now rather than at the next start.
     try {
         log_.emplace(LogWriter::open_append(options_.csv_path));
     } catch (const std::exception&) {
         // Runs without logging; sampling and the charts work on the series.
         log_.reset();
     }
+    load_history_from_csv(options_.csv_path, series_);
 }
 
 void MainWindow::start() {

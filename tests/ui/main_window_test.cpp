@@ -253,13 +253,17 @@ TEST_F(MainWindowTest, ALogAlreadyThereIsLoadedAndAppendedWithoutASecondHeader) 
         const char* name;
         std::optional<std::string> content; // none: no file yet
         std::size_t loaded;
+        std::string ready; // the file before the new row
     };
-    const std::string two_rows = std::string(LOG_HEADER) + "2024-05-01T13:00:00,60.0,-1,0\r\n" +
-                                 "2024-05-01T13:00:01,59.9,-1,1\r\n";
+    const std::string rows = "2024-05-01T13:00:00,60.0,-1,0\r\n2024-05-01T13:00:01,59.9,-1,1\r\n";
+    const std::string two_rows = std::string(LOG_HEADER) + rows;
     const Case cases[] = {
-        {"missing", std::nullopt, 0},
-        {"empty", std::string(), 0},
-        {"two rows", two_rows, 2},
+        {"missing", std::nullopt, 0, std::string(LOG_HEADER)},
+        {"empty", std::string(), 0, std::string(LOG_HEADER)},
+        {"two rows", two_rows, 2, two_rows},
+        // The header is mended before the load, so the rows show at once.
+        {"rows after a cut header", "timestamp,perc\r\n" + rows, 2,
+         std::string(LOG_HEADER) + "timestamp,perc\r\n" + rows},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,8 +274,7 @@ TEST_F(MainWindowTest, ALogAlreadyThereIsLoadedAndAppendedWithoutASecondHeader) 
         EXPECT_EQ(window->series().size(), c.loaded);
         window->start();
 
-        const std::string before = c.loaded ? two_rows : std::string(LOG_HEADER);
-        EXPECT_EQ(read_bytes(path), before + "2024-05-01T14:03:27,57.2,-1,1\r\n");
+        EXPECT_EQ(read_bytes(path), c.ready + "2024-05-01T14:03:27,57.2,-1,1\r\n");
         EXPECT_EQ(window->series().size(), c.loaded + 1);
     }
 }
