@@ -34,6 +34,11 @@ function(cellora_add_test)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${T_NAME} PRIVATE
     CELLORA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  # A static Qt links only its default platform (windows) by itself; the
+  # widget tests run offscreen.
+  if(WIN32 AND "${T_SOURCES}" MATCHES "qt_test_main[.]cpp" AND TARGET Qt6::QOffscreenIntegrationPlugin)
+    qt_import_plugins(${T_NAME} INCLUDE Qt6::QOffscreenIntegrationPlugin)
+  endif()
   if(CMAKE_CROSSCOMPILING)
     # Discovery would run the binary at build time; one CTest entry per binary
     # is enough under wine.

@@ -156,6 +156,9 @@ TEST(IcoFile, WriteReplacesTheFileAndLeavesNoTemporaryBehind) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+#ifndef _WIN32
+// A shared temporary folder where another user can plant a link is a POSIX
+// matter: on Windows the icon file lives in the user's own %TEMP%.
 TEST(IcoFile, PlantedLinkIsReplacedAndItsTargetUntouched) {
     struct Case {
         const char* name;
@@ -181,6 +184,7 @@ TEST(IcoFile, PlantedLinkIsReplacedAndItsTargetUntouched) {
             EXPECT_FALSE(fs::exists(victim));
     }
 }
+#endif
 
 #ifdef _WIN32
 // Windows has no per-process file size limit. Another program that holds the
