@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <iostream>
 #include <utility>
 
 #include "analysis/session_card.h"
@@ -45,7 +46,8 @@ private:
 
 MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
                        MainWindowOptions options, QWidget* parent)
-    : QWidget(parent), reader_(std::move(reader)), clock_(clock), options_(std::move(options)) {
+    : QWidget(parent), reader_(std::move(reader)), clock_(clock), options_(std::move(options)),
+      settings_(options_.config_path, std::cout) {
     update_ui_scale(this);
     resize(s(WINDOW_WIDTH), s(WINDOW_HEIGHT));
     setWindowTitle(QString());
@@ -64,8 +66,6 @@ MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
     header_ = new WindowHeader(header_texts_, header_logo_from_icon(icon_), this);
     column->addWidget(header_);
 
-    settings_ = load_settings(options_.config_path);
-
     auto* notebook_holder = new QWidget(this);
     auto* notebook_layout = new QVBoxLayout(notebook_holder);
     notebook_layout->setContentsMargins(15, 0, 15, 10);
@@ -73,6 +73,12 @@ MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
     notebook_layout->addWidget(notebook_);
     column->addWidget(notebook_holder, 1);
     build_pages();
+
+    on_settings_changed(settings_.get(), SettingKeys::all());
+    settings_subscription_ =
+        settings_.subscribe([this](const Settings& settings, const SettingKeys& changed) {
+            on_settings_changed(settings, changed);
+        });
 
     QTimer::singleShot(PRELOAD_DELAY_MS, this, &MainWindow::preload_charts);
 
@@ -87,12 +93,11 @@ MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
         tray_->start();
     }
 
-    if (settings_.first_run()) {
+    if (settings_.get().first_run()) {
         welcome_ = new WelcomeWindow(this, [this] { go_to_settings_tab(); });
         // Saved at once, so that a program ended during the welcome does
         // not greet again.
-        settings_.set("first_run", false);
-        save_settings(settings_, options_.config_path);
+        settings_.update([](Settings& settings) { settings.set_first_run(false); });
     }
 
     power_timer_.setSingleShot(true);
@@ -120,9 +125,8 @@ void MainWindow::build_pages() {
     forecast_page_ = new ChartPage(notebook_);
     if (!options_.autostart) options_.autostart = platform::create_autostart_store();
     settings_page_ = new SettingsPage(
-        SettingsPageContext{settings_, options_.config_path, *options_.autostart,
-                            platform::executable_path(), [this] { reset_history_and_csv(); }, this,
-                            options_.icon_path},
+        SettingsPageContext{settings_, *options_.autostart, platform::executable_path(),
+                            [this] { reset_history_and_csv(); }, this, options_.icon_path},
         notebook_);
     notebook_->add(info_page_, QString::fromUtf8(TAB_INFO_TEXT));
     notebook_->add(history_page_, QString::fromUtf8(TAB_HISTORY_TEXT));
@@ -131,6 +135,17 @@ void MainWindow::build_pages() {
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::on_settings_changed(const Settings& settings, const SettingKeys& changed) {
+    // The status refresh and the sampling run take these on their next run;
+    // the tray picture follows its style from the next refresh.
+    if (changed.has(SettingKey::power_state_notify))
+        live_settings_.power_state_notify = settings.power_state_notify();
+    if (changed.has(SettingKey::tray_icon_style))
+        live_settings_.tray_icon_style = setting_text(settings.tray_icon_style());
+    if (changed.has(SettingKey::high_drain_notify))
+        high_drain_notify_ = settings.high_drain_notify();
+}
 
 void MainWindow::open_log() {
     if (options_.csv_path.empty()) return;
@@ -166,8 +181,7 @@ void MainWindow::update_power() {
     } catch (const std::exception& e) {
         outcome = ReadingFailure{e.what()};
     }
-    const LiveSettings live_settings{settings_.power_state_notify(), settings_.tray_icon_style()};
-    const LiveUpdate update = live_.step(outcome, clock_.now(), live_settings);
+    const LiveUpdate update = live_.step(outcome, clock_.now(), live_settings_);
     header_texts_.percent_line.set(update.percent_line);
     header_texts_.status_line.set(update.status_line);
     if (update.cards) {
@@ -208,7 +222,7 @@ void MainWindow::update_samples() {
             // A lost row must not cost the sample.
         }
     }
-    const SampleRun run = sampler_.finish_sample(settings_.high_drain_notify());
+    const SampleRun run = sampler_.finish_sample(high_drain_notify_);
     if (run.notice && tray_)
         tray_->show_notification(QString::fromStdString(run.notice->title),
                                  QString::fromStdString(run.notice->message));
@@ -261,7 +275,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::on_close() {
     // Hidden only while there is an icon to bring it back with: without a
     // tray, a hidden window could never be seen again.
-    if (settings_.close_to_tray() && tray_ && tray_->is_visible()) {
+    if (settings_.get().close_to_tray() && tray_ && tray_->is_visible()) {
         hide();
         return;
     }

@@ -426,7 +426,7 @@ TEST_F(MainWindowTest, TheTrayStyleReachesTheTrayPictureAtTheNextRefresh) {
 
     SettingsSwitches switches = window->settings_page()->switches(); // handles
     switches.display_var.set(QString::fromUtf8(STYLE_WHITE_TEXT));
-    EXPECT_EQ(load_settings(dir / "config.json").tray_icon_style(), "white");
+    EXPECT_EQ(load_settings(dir / "config.json").tray_icon_style(), TrayIconStyle::White);
     clock.advance(1.0);
     window->update_power();
     const QImage white_digits = picture(*window);
