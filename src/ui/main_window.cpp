@@ -79,6 +79,9 @@ MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
         settings_.subscribe([this](const Settings& settings, const SettingKeys& changed) {
             on_settings_changed(settings, changed);
         });
+    history_page_->set_range_command([this](ChartRange range) {
+        settings_.update([range](Settings& settings) { settings.set_chart_range(range); });
+    });
 
     QTimer::singleShot(PRELOAD_DELAY_MS, this, &MainWindow::preload_charts);
 
@@ -145,6 +148,16 @@ void MainWindow::on_settings_changed(const Settings& settings, const SettingKeys
         live_settings_.tray_icon_style = setting_text(settings.tray_icon_style());
     if (changed.has(SettingKey::high_drain_notify))
         high_drain_notify_ = settings.high_drain_notify();
+    if (changed.has(SettingKey::chart_range)) {
+        history_page_->show_chart_range(settings.chart_range());
+        redraw_charts();
+    }
+}
+
+void MainWindow::redraw_charts() {
+    if (!last_chart_run_) return;
+    redraw_plots(*history_chart(), *forecast_chart(), series_, settings_.get().chart_range(),
+                 *last_chart_run_, clock_);
 }
 
 void MainWindow::open_log() {
@@ -222,7 +235,7 @@ void MainWindow::update_samples() {
             // A lost row must not cost the sample.
         }
     }
-    const SampleRun run = sampler_.finish_sample(high_drain_notify_);
+    SampleRun run = sampler_.finish_sample(high_drain_notify_);
     if (run.notice && tray_)
         tray_->show_notification(QString::fromStdString(run.notice->title),
                                  QString::fromStdString(run.notice->message));
@@ -230,10 +243,10 @@ void MainWindow::update_samples() {
     live_.set_predicted_times(run.forecast.predicted_end_time, run.forecast.predicted_full_time);
     // The session list first, while it shows: the redraw's first step.
     history_page_->refresh_list_if_due(run.plot_view.points());
-    redraw_plots(*history_chart(), *forecast_chart(),
-                 PlotData{run.plot_view.points(), run.forecast.pred_times,
-                          run.forecast.pred_percents, run.now, run.forecast.predicted_end_time},
-                 clock_);
+    last_chart_run_ =
+        ChartRun{run.now, std::move(run.forecast.pred_times), std::move(run.forecast.pred_percents),
+                 run.forecast.predicted_end_time};
+    redraw_charts();
 }
 
 void MainWindow::reset_history_and_csv() {

@@ -23,6 +23,7 @@
 #include "core/settings_store.h"
 #include "core/subscription.h"
 #include "platform/autostart_store.h"
+#include "ui/chart_pages.h"
 #include "ui/info_page.h"
 #include "ui/window_header.h"
 
@@ -31,7 +32,6 @@ namespace cellora {
 class AnimatedNotebook;
 class TrayIcon;
 class TrayPopupHost;
-class ChartPage;
 class ChartWidget;
 class HistoryPage;
 class SettingsPage;
@@ -127,6 +127,9 @@ private:
     void on_close();
     void exit_program(int status);
     void on_settings_changed(const Settings& settings, const SettingKeys& changed);
+    // Both charts from the series and the last sampling run, over the chosen
+    // range.
+    void redraw_charts();
 
     std::unique_ptr<BatteryReader> reader_;
     Clock& clock_;
@@ -142,6 +145,8 @@ private:
     Sampler sampler_{series_};
     std::optional<LogWriter> log_;
     LiveStatus live_;
+    // The last run's time and forecast, so that a new range is drawn at once.
+    std::optional<ChartRun> last_chart_run_;
 
     HeaderTexts header_texts_;
     InfoCardValues card_values_;
