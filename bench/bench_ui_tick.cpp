@@ -7,7 +7,9 @@
 //
 // Two logs side by side: the last 1,000 rows of FILE and the whole of FILE
 // (the cached one-year log), each copied to a temporary folder so that the
-// ticks append to the copy. Times are process CPU time per tick
+// ticks append to the copy; the whole log also with each shorter range of
+// the charts chosen (range: 0 the last 24 hours, 1 seven days, 2 thirty days,
+// 3 the whole history). Times are process CPU time per tick
 // (CLOCK_PROCESS_CPUTIME_ID, all threads), in the counter proc_cpu_ms; the
 // Time and CPU columns are benchmark's own wall and thread clocks.
 //
@@ -32,6 +34,7 @@
 
 #include "core/battery_status.h"
 #include "core/local_time.h"
+#include "core/settings.h"
 #include "log_flag.h"
 #include "platform/sim/sim_battery.h"
 #include "ui/main_window.h"
@@ -46,6 +49,8 @@ std::filesystem::path g_log;
 std::filesystem::path g_work;
 
 constexpr int TICKS = 300;
+constexpr int ALL_RANGE = 3;
+static_assert(CHART_RANGES[ALL_RANGE].value == ChartRange::All);
 constexpr std::size_t SHORT_ROWS = 1000;
 
 double process_cpu_seconds() {
@@ -123,9 +128,11 @@ void run_events_for(int ms) {
 
 enum class Paint { full, none };
 
-// state.range(0): 0 the last 1,000 rows, 1 the whole log.
+// state.range(0): 0 the last 1,000 rows, 1 the whole log; state.range(1):
+// the chart range, an index into CHART_RANGES.
 void BM_WindowTick(benchmark::State& state, Paint paint) {
     const bool whole = state.range(0) == 1;
+    const ChartRange range = CHART_RANGES.at(static_cast<std::size_t>(state.range(1))).value;
     const std::filesystem::path dir = g_work / (whole ? "whole" : "short");
     std::filesystem::create_directories(dir);
     const std::filesystem::path csv = dir / LOG_FILE_NAME;
@@ -142,6 +149,12 @@ void BM_WindowTick(benchmark::State& state, Paint paint) {
     MainWindowOptions options;
     options.csv_path = csv;
     options.config_path = dir / CONFIG_FILE;
+    {
+        Settings settings;
+        settings.set_first_run(false);
+        settings.set_chart_range(range);
+        save_settings(settings, options.config_path);
+    }
     options.tray_icon = false;
     options.exit_program = [](int) {};
 
@@ -200,9 +213,12 @@ void register_benchmarks() {
     for (const auto& [name, paint] : {std::pair{"BM_WindowTick/painted", Paint::full},
                                       std::pair{"BM_WindowTick/no_paint", Paint::none}})
         benchmark::RegisterBenchmark(name, BM_WindowTick, paint)
-            ->ArgName("whole_log")
-            ->Arg(0)
-            ->Arg(1)
+            ->ArgNames({"whole_log", "range"})
+            ->Args({0, ALL_RANGE})
+            ->Args({1, ALL_RANGE})
+            ->Args({1, 0})
+            ->Args({1, 1})
+            ->Args({1, 2})
             ->Iterations(TICKS)
             ->Unit(benchmark::kMillisecond);
 }
@@ -224,8 +240,9 @@ public:
 void print_ratios(const std::map<std::string, double>& cpu_ms) {
     for (const char* variant : {"painted", "no_paint"}) {
         const std::string base = std::string("BM_WindowTick/") + variant + "/whole_log:";
-        const auto short_log = cpu_ms.find(base + "0/iterations:" + std::to_string(TICKS));
-        const auto whole_log = cpu_ms.find(base + "1/iterations:" + std::to_string(TICKS));
+        const std::string all = "/range:" + std::to_string(ALL_RANGE) + "/iterations:";
+        const auto short_log = cpu_ms.find(base + "0" + all + std::to_string(TICKS));
+        const auto whole_log = cpu_ms.find(base + "1" + all + std::to_string(TICKS));
         if (short_log == cpu_ms.end() || whole_log == cpu_ms.end()) continue;
         std::printf("%-9s process CPU per tick: %zu rows %.3f ms, whole log %.3f ms, ratio %.2f\n",
                     variant, SHORT_ROWS, short_log->second, whole_log->second,
