@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@
 namespace cellora {
 
 class AnimatedNotebook;
+class DesktopNotifier;
 class TrayIcon;
 class TrayPopupHost;
 class ChartWidget;
@@ -64,6 +66,9 @@ struct MainWindowOptions {
     bool tray_icon = true;
     // Where the autostart entry lives; the platform's own when unset.
     std::shared_ptr<platform::AutostartStore> autostart;
+    // Gives a native window of the main window its look (the frame's
+    // handle); the platform's glass effect when unset.
+    std::function<void(std::uintptr_t frame)> window_effects;
 };
 
 class MainWindow : public QWidget {
@@ -84,7 +89,8 @@ public:
     // charts. The sampler's memories and the live status stay.
     void reset_history_and_csv();
 
-    // (s(620) − 2) × (s(600) − 2), whatever size the user gave the window.
+    // (s(620) − 2) × (s(600) − 2), whatever size the user gave the window,
+    // or less where the screen has no room for it.
     void adjust_size();
     // Lays the chart pages out once off-screen, then adjusts the size.
     void preload_charts();
@@ -118,13 +124,16 @@ public:
     WelcomeWindow* welcome() const;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void apply_glass_effect();
     void build_pages();
     void open_log();
-    void on_close();
+    // True when the window stays, hidden to the tray; false when the
+    // program ends.
+    bool on_close();
     void exit_program(int status);
     void on_settings_changed(const Settings& settings, const SettingKeys& changed);
     // Both charts from the series and the last sampling run, over the chosen
@@ -164,6 +173,7 @@ private:
     QTimer sample_timer_;
 
     std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<DesktopNotifier> notifier_;
     std::unique_ptr<TrayPopupHost> popup_host_;
 };
 

@@ -104,12 +104,13 @@ TEST_F(SettingsStoreTest, ListenersHearWhichKeysChangedAndEverySaveIsWritten) {
 }
 
 TEST_F(SettingsStoreTest, AFailedSaveKeepsTheChangeForThisRun) {
-    std::filesystem::create_directory(dir / "config.json.tmp");
     SettingsStore store(path, out);
+    // A folder in the file's place once loaded: the save cannot rename over it.
+    std::filesystem::create_directory(path);
     int heard = 0;
     const Subscription sub = store.subscribe([&](const Settings&, const SettingKeys&) { ++heard; });
     store.update([](Settings& s) { s.set_close_to_tray(false); });
-    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_FALSE(store.get().close_to_tray());
     EXPECT_EQ(heard, 1);
 }
