@@ -33,7 +33,6 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     const Settings& get() const { return settings_; }
-    const std::filesystem::path& path() const { return path_; }
 
     // Applies `change`, saves the whole mapping (also when nothing changed:
     // a choice made again is saved again), then tells every listener, in the
