@@ -7,9 +7,14 @@
 //
 // Two logs side by side: the last 1,000 rows of FILE and the whole of FILE
 // (the cached one-year log), each copied to a temporary folder so that the
-// ticks append to the copy. Times are process CPU time per tick
+// ticks append to the copy; the whole log also with each shorter range of
+// the charts chosen (range: 0 the last 24 hours, 1 seven days, 2 thirty days,
+// 3 the whole history). Times are process CPU time per tick
 // (CLOCK_PROCESS_CPUTIME_ID, all threads), in the counter proc_cpu_ms; the
 // Time and CPU columns are benchmark's own wall and thread clocks.
+//
+// BM_RangeSwitch: a press on the range chooser with the whole log, until both
+// charts are painted over the new range, in the same process CPU time.
 //
 // usage: bench_ui_tick --log=FILE [benchmark flags]
 #include <QApplication>
@@ -17,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
+#include <QMouseEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -27,14 +33,18 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/battery_status.h"
 #include "core/local_time.h"
+#include "core/settings.h"
 #include "log_flag.h"
 #include "platform/sim/sim_battery.h"
+#include "ui/history_page.h"
 #include "ui/main_window.h"
+#include "ui/range_chooser.h"
 #include "widgets/animated_notebook.h"
 #include "widgets/chart_widget.h"
 #include "widgets/ui_scale.h"
@@ -46,6 +56,9 @@ std::filesystem::path g_log;
 std::filesystem::path g_work;
 
 constexpr int TICKS = 300;
+constexpr int SWITCHES = 40;
+constexpr int ALL_RANGE = 3;
+static_assert(CHART_RANGES[ALL_RANGE].value == ChartRange::All);
 constexpr std::size_t SHORT_ROWS = 1000;
 
 double process_cpu_seconds() {
@@ -123,62 +136,97 @@ void run_events_for(int ms) {
 
 enum class Paint { full, none };
 
-// state.range(0): 0 the last 1,000 rows, 1 the whole log.
-void BM_WindowTick(benchmark::State& state, Paint paint) {
-    const bool whole = state.range(0) == 1;
-    const std::filesystem::path dir = g_work / (whole ? "whole" : "short");
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path csv = dir / LOG_FILE_NAME;
-    std::filesystem::remove(csv);
-    if (whole) {
-        std::filesystem::copy_file(g_log, csv);
-    } else {
-        std::ofstream out(csv, std::ios::binary);
-        out << LOG_HEADER << last_lines(g_log, SHORT_ROWS);
+// A window over a copy of the log (the whole of it, or its last SHORT_ROWS
+// rows) with `range` chosen, shown on the history tab with its first sample
+// taken, the clock one second past the log's end.
+class BenchWindow {
+public:
+    BenchWindow(bool whole, ChartRange range) {
+        const std::filesystem::path dir = g_work / (whole ? "whole" : "short");
+        std::filesystem::create_directories(dir);
+        const std::filesystem::path csv = dir / LOG_FILE_NAME;
+        std::filesystem::remove(csv);
+        if (whole) {
+            std::filesystem::copy_file(g_log, csv);
+        } else {
+            std::ofstream out(csv, std::ios::binary);
+            out << LOG_HEADER << last_lines(g_log, SHORT_ROWS);
+        }
+        clock_.emplace(add_seconds(last_time(csv), 1.0));
+        auto sim = platform::create_sim_battery(1, [this] { return clock_->elapsed_seconds(); });
+        MainWindowOptions options;
+        options.csv_path = csv;
+        options.config_path = dir / CONFIG_FILE;
+        {
+            Settings settings;
+            settings.set_first_run(false);
+            settings.set_chart_range(range);
+            save_settings(settings, options.config_path);
+        }
+        options.tray_icon = false;
+        options.exit_program = [](int) {};
+
+        const double load_start = process_cpu_seconds();
+        window_.emplace(
+            std::make_unique<BatteryReader>(std::move(sim.system), std::move(sim.detailed)),
+            *clock_, options);
+        load_seconds_ = process_cpu_seconds() - load_start;
+        window_->show();
+        // The off-screen layout of the chart pages and the final size, then
+        // the history tab with its slide finished.
+        run_events_for(PRELOAD_DELAY_MS + ADJUST_SIZE_DELAY_MS + 100);
+        window_->notebook()->select(TAB_HISTORY);
+        run_events_for(SWITCH_DURATION_MS * 2);
+        window_->start();
+        run_events_for(50);
+        forecast_surface_ =
+            QImage(window_->forecast_chart()->size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    ~BenchWindow() { window_->hide(); }
+
+    MainWindow& window() { return *window_; }
+    TickClock& clock() { return *clock_; }
+    double load_seconds() const { return load_seconds_; }
+
+    // What the event loop does after a timer or a press: the posted update
+    // request paints every dirty widget that shows (the history chart among
+    // them); the forecast chart, whose page is not showing, is painted as it
+    // would be if it were.
+    void paint() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        window_->forecast_chart()->render(&forecast_surface_);
     }
 
-    TickClock clock(add_seconds(last_time(csv), 1.0));
-    auto sim = platform::create_sim_battery(1, [&clock] { return clock.elapsed_seconds(); });
-    MainWindowOptions options;
-    options.csv_path = csv;
-    options.config_path = dir / CONFIG_FILE;
-    options.tray_icon = false;
-    options.exit_program = [](int) {};
+private:
+    std::optional<TickClock> clock_;
+    std::optional<MainWindow> window_;
+    double load_seconds_ = 0.0;
+    QImage forecast_surface_;
+};
 
-    const double load_start = process_cpu_seconds();
-    MainWindow window(
-        std::make_unique<BatteryReader>(std::move(sim.system), std::move(sim.detailed)), clock,
-        options);
-    const double load_seconds = process_cpu_seconds() - load_start;
+// state.range(0): 0 the last 1,000 rows, 1 the whole log; state.range(1):
+// the chart range, an index into CHART_RANGES.
+void BM_WindowTick(benchmark::State& state, Paint paint) {
+    const ChartRange range = CHART_RANGES.at(static_cast<std::size_t>(state.range(1))).value;
+    BenchWindow bench(state.range(0) == 1, range);
+    MainWindow& window = bench.window();
     const auto rows = window.series().size();
-    window.show();
-    // The off-screen layout of the chart pages and the final size, then the
-    // history tab with its slide finished.
-    run_events_for(PRELOAD_DELAY_MS + ADJUST_SIZE_DELAY_MS + 100);
-    window.notebook()->select(TAB_HISTORY);
-    run_events_for(SWITCH_DURATION_MS * 2);
-    window.start();
-    run_events_for(50);
 
     ChartWidget& history = *window.history_chart();
     ChartWidget& forecast = *window.forecast_chart();
     PaintCounter history_paints, forecast_paints;
     history.installEventFilter(&history_paints);
     forecast.installEventFilter(&forecast_paints);
-    QImage forecast_surface(forecast.size(), QImage::Format_ARGB32_Premultiplied);
 
+    const int history_redraws = history.data_redraws();
+    const int forecast_redraws = forecast.data_redraws();
     const double cpu_start = process_cpu_seconds();
     for (auto _ : state) {
-        clock.tick();
+        bench.clock().tick();
         window.update_power();
         window.update_samples();
-        if (paint == Paint::full) {
-            // What the event loop does after both timers ran: the posted
-            // update request paints every dirty widget that shows.
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-            forecast.render(&forecast_surface);
-        }
+        if (paint == Paint::full) bench.paint();
     }
     const double cpu_seconds = process_cpu_seconds() - cpu_start;
     const auto ticks = static_cast<double>(state.iterations());
@@ -186,25 +234,61 @@ void BM_WindowTick(benchmark::State& state, Paint paint) {
     if (paint == Paint::full &&
         (history_paints.paints < state.iterations() || forecast_paints.paints < state.iterations()))
         state.SkipWithError("a chart was not painted on every tick");
-    if (window.series().size() != rows + static_cast<std::size_t>(state.iterations()) + 1)
+    if (window.series().size() != rows + static_cast<std::size_t>(state.iterations()))
         state.SkipWithError("a tick took no sample");
     state.counters["proc_cpu_ms"] = cpu_seconds * 1e3 / ticks;
     state.counters["rows"] = static_cast<double>(rows);
-    state.counters["load_cpu_s"] = load_seconds;
+    state.counters["load_cpu_s"] = bench.load_seconds();
     state.counters["history_paints_per_tick"] = history_paints.paints / ticks;
     state.counters["forecast_paints_per_tick"] = forecast_paints.paints / ticks;
-    window.hide();
+    // How often the cached lines and areas had to be drawn anew.
+    state.counters["history_redraws_per_tick"] = (history.data_redraws() - history_redraws) / ticks;
+    state.counters["forecast_redraws_per_tick"] =
+        (forecast.data_redraws() - forecast_redraws) / ticks;
+}
+
+// A press on the next segment of the range chooser, round and round, with the
+// whole log: the settings saved, both charts' samples found and thinned anew,
+// drawn anew and painted.
+void BM_RangeSwitch(benchmark::State& state) {
+    BenchWindow bench(true, ChartRange::All);
+    MainWindow& window = bench.window();
+    RangeChooser& chooser = *window.history_page()->range_chooser();
+    ChartWidget& history = *window.history_chart();
+    const int history_redraws = history.data_redraws();
+    int next = 0;
+    const double cpu_start = process_cpu_seconds();
+    for (auto _ : state) {
+        const QPointF at = chooser.segment_rect(next).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, chooser.mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&chooser, &press);
+        bench.paint();
+        next = (next + 1) % chooser.segments();
+    }
+    const double cpu_seconds = process_cpu_seconds() - cpu_start;
+    const auto switches = static_cast<double>(state.iterations());
+    if (history.data_redraws() - history_redraws < state.iterations())
+        state.SkipWithError("a switch did not draw the history anew");
+    state.counters["proc_cpu_ms"] = cpu_seconds * 1e3 / switches;
+    state.counters["rows"] = static_cast<double>(window.series().size());
 }
 
 void register_benchmarks() {
     for (const auto& [name, paint] : {std::pair{"BM_WindowTick/painted", Paint::full},
                                       std::pair{"BM_WindowTick/no_paint", Paint::none}})
         benchmark::RegisterBenchmark(name, BM_WindowTick, paint)
-            ->ArgName("whole_log")
-            ->Arg(0)
-            ->Arg(1)
+            ->ArgNames({"whole_log", "range"})
+            ->Args({0, ALL_RANGE})
+            ->Args({1, ALL_RANGE})
+            ->Args({1, 0})
+            ->Args({1, 1})
+            ->Args({1, 2})
             ->Iterations(TICKS)
             ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RangeSwitch", BM_RangeSwitch)
+        ->Iterations(SWITCHES)
+        ->Unit(benchmark::kMillisecond);
 }
 
 // Keeps proc_cpu_ms of every run for the ratio printed at the end.
@@ -224,8 +308,9 @@ public:
 void print_ratios(const std::map<std::string, double>& cpu_ms) {
     for (const char* variant : {"painted", "no_paint"}) {
         const std::string base = std::string("BM_WindowTick/") + variant + "/whole_log:";
-        const auto short_log = cpu_ms.find(base + "0/iterations:" + std::to_string(TICKS));
-        const auto whole_log = cpu_ms.find(base + "1/iterations:" + std::to_string(TICKS));
+        const std::string all = "/range:" + std::to_string(ALL_RANGE) + "/iterations:";
+        const auto short_log = cpu_ms.find(base + "0" + all + std::to_string(TICKS));
+        const auto whole_log = cpu_ms.find(base + "1" + all + std::to_string(TICKS));
         if (short_log == cpu_ms.end() || whole_log == cpu_ms.end()) continue;
         std::printf("%-9s process CPU per tick: %zu rows %.3f ms, whole log %.3f ms, ratio %.2f\n",
                     variant, SHORT_ROWS, short_log->second, whole_log->second,

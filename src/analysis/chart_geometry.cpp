@@ -1,7 +1,5 @@
 #include "analysis/chart_geometry.h"
 
-#include "core/rounding.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -108,34 +106,34 @@ BrokenLine insert_gap_breaks(std::span<const LocalTime> times, std::span<const d
     return out;
 }
 
-std::int64_t tick_interval_minutes(LocalTime left, LocalTime right) {
-    const double span_minutes = std::max(1.0, seconds_between(left, right) / 60.0);
-    return std::max<std::int64_t>(1,
-                                  static_cast<std::int64_t>(round_half_even(span_minutes / 5.0)));
+std::vector<LocalTime> time_ticks(const XWindow& window) {
+    return time_ticks(window.left, window.right, window.tick_step);
 }
 
-XWindow history_x_window(std::span<const LocalTime> times, LocalTime now, Clock& clock) {
+XWindow history_x_window(std::span<const LocalTime> times, LocalTime now, Clock& clock,
+                         std::optional<LocalTime> cut) {
     if (times.empty()) {
         const LocalTime t = clock.now();
-        return {minus_span(t), t, EMPTY_CHART_TICK_MINUTES};
+        return {minus_span(t), t, EMPTY_CHART_TICK_STEP};
     }
-    const LocalTime first = times.front();
+    const LocalTime first = cut.value_or(times.front());
     const LocalTime right =
         seconds_between(first, now) <= MIN_PLOT_SPAN_SECONDS ? plus_span(first) : now;
-    return {first, right, tick_interval_minutes(first, right)};
+    return {first, right, tick_step(first, right)};
 }
 
 XWindow forecast_x_window(std::span<const LocalTime> times, LocalTime now,
-                          std::optional<LocalTime> predicted_end_time, Clock& clock) {
+                          std::optional<LocalTime> predicted_end_time, Clock& clock,
+                          std::optional<LocalTime> cut) {
     if (times.empty()) {
         const LocalTime t = clock.now();
-        return {t, plus_span(t), EMPTY_CHART_TICK_MINUTES};
+        return {t, plus_span(t), EMPTY_CHART_TICK_STEP};
     }
     const LocalTime right =
         predicted_end_time && *predicted_end_time > now ? *predicted_end_time : now;
-    LocalTime left = times.front();
+    LocalTime left = cut.value_or(times.front());
     if (seconds_between(left, right) < MIN_PLOT_SPAN_SECONDS) left = minus_span(right);
-    return {left, right, tick_interval_minutes(left, right)};
+    return {left, right, tick_step(left, right)};
 }
 
 } // namespace cellora

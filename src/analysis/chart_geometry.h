@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/sample_series.h"
+#include "analysis/time_ticks.h"
 #include "core/local_time.h"
 
 namespace cellora {
@@ -18,7 +19,7 @@ namespace cellora {
 inline constexpr double GAP_FLOOR_SECONDS = 300.0;
 inline constexpr double GAP_MEDIAN_FACTOR = 5.0;
 inline constexpr double MIN_PLOT_SPAN_SECONDS = 900.0;
-inline constexpr std::int64_t EMPTY_CHART_TICK_MINUTES = 2;
+inline constexpr TickStep EMPTY_CHART_TICK_STEP = TickStep::of_minutes(2);
 
 inline constexpr std::string_view COLOR_CHARGE = "#28a745";
 inline constexpr std::string_view COLOR_FAST_DRAIN = "#dc3545";
@@ -77,19 +78,24 @@ BrokenLine insert_gap_breaks(std::span<const LocalTime> times, std::span<const d
 struct XWindow {
     LocalTime left;
     LocalTime right;
-    std::int64_t interval_minutes = EMPTY_CHART_TICK_MINUTES;
+    TickStep tick_step = EMPTY_CHART_TICK_STEP;
     bool operator==(const XWindow&) const = default;
 };
 
-// Major tick spacing for a window: a fifth of its minutes, halves to even,
-// at least 1.
-std::int64_t tick_interval_minutes(LocalTime left, LocalTime right);
+// The window's ticks (time_ticks.h).
+std::vector<LocalTime> time_ticks(const XWindow& window);
+
+// `cut`, when a chart shows only the recent part of the history and older
+// samples exist, is where that part starts: it stands for the oldest point
+// as the window's left edge. Both windows span at least 15 minutes.
 
 // Without data the window is the last 15 minutes of the wall clock.
-XWindow history_x_window(std::span<const LocalTime> times, LocalTime now, Clock& clock);
+XWindow history_x_window(std::span<const LocalTime> times, LocalTime now, Clock& clock,
+                         std::optional<LocalTime> cut = std::nullopt);
 
 // Without data the window is the next 15 minutes of the wall clock.
 XWindow forecast_x_window(std::span<const LocalTime> times, LocalTime now,
-                          std::optional<LocalTime> predicted_end_time, Clock& clock);
+                          std::optional<LocalTime> predicted_end_time, Clock& clock,
+                          std::optional<LocalTime> cut = std::nullopt);
 
 } // namespace cellora

@@ -3,7 +3,9 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <variant>
 
+#include "core/settings_json.h"
 #include "platform/replace_file.h"
 
 namespace cellora {
@@ -24,6 +26,8 @@ bool truth(const ordered_json& value) {
         return value.get<double>() != 0.0;
     case ordered_json::value_t::string:
         return !value.get_ref<const std::string&>().empty();
+    case ordered_json::value_t::binary: // an integer beyond 64 bits: never zero
+        return true;
     default:
         return !value.empty();
     }
@@ -31,52 +35,71 @@ bool truth(const ordered_json& value) {
 
 } // namespace
 
-Settings::Settings()
-    : data_(ordered_json::object({{"high_drain_notify", true},
-                                  {"power_state_notify", true},
-                                  {"close_to_tray", true},
-                                  {"first_run", true},
-                                  {"tray_icon_style", "default"},
-                                  {"startup_minimized", false}})) {}
-
-bool Settings::flag(std::string_view key) const {
-    const auto it = data_.find(key);
-    if (it != data_.end()) return truth(*it);
-    return truth(Settings().data_.value(key, ordered_json(false)));
+Settings::Settings() : data_(ordered_json::object()) {
+#define CELLORA_KEY_DEFAULT(name, type, fallback, stored)                                          \
+    if (stored) set_##name(type{fallback});
+    CELLORA_SETTING_KEYS(CELLORA_KEY_DEFAULT)
+#undef CELLORA_KEY_DEFAULT
 }
 
-std::string Settings::text(std::string_view key) const {
-    const auto it = data_.find(key);
-    const ordered_json& value = it != data_.end() ? *it : Settings().data_[std::string(key)];
-    return value.is_string() ? value.get<std::string>() : value.dump();
+const ordered_json* Settings::find(SettingKey key) const {
+    const auto it = data_.find(key_name(key));
+    return it != data_.end() ? &*it : nullptr;
 }
 
-void Settings::set(std::string_view key, ordered_json value) {
-    data_[std::string(key)] = std::move(value);
+bool Settings::read(SettingKey key, bool fallback) const {
+    const ordered_json* value = find(key);
+    return value != nullptr ? truth(*value) : fallback;
 }
 
-void Settings::merge(const ordered_json& object) {
-    for (const auto& [key, value] : object.items()) data_[key] = value;
+void Settings::write(SettingKey key, bool value) {
+    data_[std::string(key_name(key))] = value;
+}
+
+SettingKeys Settings::differences(const Settings& other) const {
+    SettingKeys keys;
+#define CELLORA_KEY_COMPARE(name, type, fallback, stored)                                          \
+    if (name() != other.name()) keys.add(SettingKey::name);
+    CELLORA_SETTING_KEYS(CELLORA_KEY_COMPARE)
+#undef CELLORA_KEY_COMPARE
+    return keys;
+}
+
+void Settings::merge(ordered_json object) {
+    for (auto& [key, value] : object.items()) data_[key] = std::move(value);
 }
 
 std::string settings_to_text(const Settings& settings) {
-    return settings.json().dump(4, ' ', true);
+    return settings_json_text(settings.json());
+}
+
+LoadedSettings read_settings_text(std::string_view text) {
+    LoadedSettings loaded;
+    auto parsed = parse_settings_json(text);
+    if (auto* object = std::get_if<ordered_json>(&parsed))
+        loaded.settings.merge(std::move(*object));
+    else
+        loaded.problem = std::get<SettingsTextProblem>(parsed).reason;
+    return loaded;
 }
 
 Settings settings_from_text(std::string_view text) {
-    Settings settings;
-    const ordered_json parsed = ordered_json::parse(text, nullptr, false);
-    if (!parsed.is_discarded() && parsed.is_object()) settings.merge(parsed);
-    return settings;
+    return read_settings_text(text).settings;
+}
+
+LoadedSettings load_settings_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(path, ec);
+    if (!exists && !ec) return {};
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    if (in) content << in.rdbuf();
+    if (!in || in.bad()) return {Settings(), "could not be read"};
+    return read_settings_text(content.str());
 }
 
 Settings load_settings(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Settings();
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (!in && !in.eof()) return Settings();
-    return settings_from_text(content.str());
+    return load_settings_file(path).settings;
 }
 
 void save_settings(const Settings& settings, const std::filesystem::path& path) {

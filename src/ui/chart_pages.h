@@ -4,10 +4,11 @@
 #include <QWidget>
 
 #include <optional>
-#include <span>
+#include <vector>
 
-#include "analysis/plot_view.h"
+#include "analysis/sample_series.h"
 #include "core/local_time.h"
+#include "core/settings.h"
 #include "widgets/chart_widget.h"
 
 namespace cellora {
@@ -23,18 +24,20 @@ private:
     ChartWidget* chart_ = nullptr;
 };
 
-// What one sampling run hands to the charts.
-struct PlotData {
-    PlotPoints plot;
-    std::span<const LocalTime> pred_times;
-    std::span<const double> pred_percents;
+// What one sampling run hands to the charts besides the series: its time and
+// its forecast (the curve from now to the predicted empty time, or none).
+struct ChartRun {
     LocalTime now;
+    std::vector<LocalTime> pred_times;
+    std::vector<double> pred_percents;
     std::optional<LocalTime> predicted_end_time;
 };
 
-// Redraws both charts from the run's view of the series and its forecast.
-// `clock` gives the windows of charts without data.
-void redraw_plots(ChartWidget& history, ChartWidget& forecast, const PlotData& data, Clock& clock);
+// Redraws both charts from the series: the history chart over the chosen
+// range, the forecast chart over the part of that range that keeps the
+// forecast readable. `clock` gives the windows of charts without data.
+void redraw_plots(ChartWidget& history, ChartWidget& forecast, const SampleSeries& series,
+                  ChartRange range, const ChartRun& run, Clock& clock);
 
 // Empties both charts at once; their time windows stay until the next redraw.
 void clear_plots(ChartWidget& history, ChartWidget& forecast);

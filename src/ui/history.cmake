@@ -6,6 +6,8 @@ target_sources(cellora_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/history_refresh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/icon_button.h
   ${CMAKE_CURRENT_LIST_DIR}/icon_button.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/range_chooser.h
+  ${CMAKE_CURRENT_LIST_DIR}/range_chooser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_list.h
   ${CMAKE_CURRENT_LIST_DIR}/session_list.cpp
 )

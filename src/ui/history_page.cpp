@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "ui/range_chooser.h"
 #include "ui/session_list.h"
 #include "widgets/chart_widget.h"
 #include "widgets/ui_scale.h"
@@ -67,6 +68,16 @@ HistoryPage::HistoryPage(HistoryListSource source, QWidget* parent)
     buttons->setSpacing(10);
     hist_view_switcher_->setFixedSize(2 * s(ICON_BUTTON_SIZE) + 20, s(ICON_BUTTON_SIZE));
 
+    QStringList range_labels;
+    int all = 0;
+    for (const RangeEntry& entry : RANGE_ENTRIES) {
+        if (entry.range == ChartRange::All) all = static_cast<int>(range_labels.size());
+        range_labels << QString::fromUtf8(entry.label);
+    }
+    range_chooser_ = new RangeChooser(hist_toolbar_, range_labels, all, [this](int index) {
+        if (range_command_) range_command_(RANGE_ENTRIES.at(static_cast<std::size_t>(index)).range);
+    });
+
     // The views are placed by hand (they slide), so the content area takes
     // its size from the page alone.
     hist_content_container_ = make_panel(this);
@@ -102,10 +113,22 @@ QRect HistoryPage::view_place() const {
 }
 
 void HistoryPage::place_switcher() {
-    // Its right-middle point at 95 % of the toolbar's width, half its height.
+    // Its right-middle point at 95 % of the toolbar's width, half its height;
+    // the range chooser at its left, as high.
     const int right = static_cast<int>(0.95 * hist_toolbar_->width());
     hist_view_switcher_->move(right - hist_view_switcher_->width(),
                               (hist_toolbar_->height() - hist_view_switcher_->height()) / 2);
+    range_chooser_->move(hist_view_switcher_->x() - s(RANGE_CHOOSER_GAP) - range_chooser_->width(),
+                         (hist_toolbar_->height() - range_chooser_->height()) / 2);
+}
+
+void HistoryPage::show_chart_range(ChartRange range) {
+    for (std::size_t i = 0; i < RANGE_ENTRIES.size(); ++i)
+        if (RANGE_ENTRIES[i].range == range) range_chooser_->set_current(static_cast<int>(i));
+}
+
+void HistoryPage::set_range_command(std::function<void(ChartRange)> command) {
+    range_command_ = std::move(command);
 }
 
 bool HistoryPage::eventFilter(QObject* watched, QEvent* event) {
@@ -141,6 +164,8 @@ void HistoryPage::update_hist_view(bool animate) {
     // buttons must turn at once.
     chart_button_->show();
     list_button_->show();
+    // The range is the charts' alone: the list always holds every session.
+    range_chooser_->setVisible(chart_active);
     if (!animate) show_now(hist_view_mode_);
 }
 

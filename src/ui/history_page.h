@@ -1,11 +1,12 @@
 #pragma once
-// The "电池记录" page: a toolbar with two icon buttons, and below it either
-// the history chart or the list of history sessions. Switching slides the
-// incoming view up into place.
+// The "电池记录" page: a toolbar with the range chooser of both charts and
+// two icon buttons, and below it either the history chart or the list of
+// history sessions. Switching slides the incoming view up into place.
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "analysis/history_sessions.h"
 #include "analysis/plot_view.h"
 #include "analysis/session_card.h"
+#include "core/settings.h"
 #include "ui/history_refresh.h"
 #include "ui/icon_button.h"
 
@@ -23,6 +25,7 @@ class QLabel;
 namespace cellora {
 
 class ChartWidget;
+class RangeChooser;
 class SessionList;
 
 enum class HistView { Chart, List };
@@ -35,6 +38,20 @@ struct HistoryListSource {
 };
 
 inline constexpr int HIST_TOOLBAR_HEIGHT = 40;
+
+// The range chooser's segments, left to right.
+struct RangeEntry {
+    const char* label;
+    ChartRange range;
+};
+inline constexpr std::array<RangeEntry, 4> RANGE_ENTRIES{{
+    {"24小时", ChartRange::Day},
+    {"7天", ChartRange::Week},
+    {"30天", ChartRange::Month},
+    {"全部", ChartRange::All},
+}};
+// Design pixels between the range chooser and the view buttons.
+inline constexpr int RANGE_CHOOSER_GAP = 10;
 // The switch animation: slide distance (design pixels), steps and their pace.
 inline constexpr int HIST_SLIDE_DISTANCE = 40;
 inline constexpr int HIST_SLIDE_STEPS = 10;
@@ -64,6 +81,12 @@ public:
     const std::optional<ListRefreshKey>& last_list_update_info() const {
         return last_list_update_info_;
     }
+
+    // The range the chooser shows; a press on a segment goes to `command`
+    // (which stores the choice, and the store's notice shows it here).
+    void show_chart_range(ChartRange range);
+    void set_range_command(std::function<void(ChartRange)> command);
+    RangeChooser* range_chooser() const { return range_chooser_; }
 
     // The buttons' command: switches when `mode` is not the current one.
     void set_hist_view(HistView mode);
@@ -115,6 +138,8 @@ private:
 
     QWidget* hist_toolbar_ = nullptr;
     QWidget* hist_view_switcher_ = nullptr;
+    RangeChooser* range_chooser_ = nullptr;
+    std::function<void(ChartRange)> range_command_;
     QWidget* hist_content_container_ = nullptr;
     QWidget* hist_chart_container_ = nullptr;
     SessionList* hist_list_view_container_ = nullptr;

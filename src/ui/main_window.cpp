@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <exception>
+#include <iostream>
 #include <utility>
 
 #include "analysis/session_card.h"
@@ -49,7 +50,8 @@ private:
 
 MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
                        MainWindowOptions options, QWidget* parent)
-    : QWidget(parent), reader_(std::move(reader)), clock_(clock), options_(std::move(options)) {
+    : QWidget(parent), reader_(std::move(reader)), clock_(clock), options_(std::move(options)),
+      settings_(options_.config_path, std::cout) {
     update_ui_scale(this);
     resize(fit_to_screen(*this, QSize(s(WINDOW_WIDTH), s(WINDOW_HEIGHT))));
     setWindowTitle(QString());
@@ -69,8 +71,6 @@ MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
     header_ = new WindowHeader(header_texts_, header_logo_from_icon(icon_), this);
     column->addWidget(header_);
 
-    settings_ = load_settings(options_.config_path);
-
     auto* notebook_holder = new QWidget(this);
     auto* notebook_layout = new QVBoxLayout(notebook_holder);
     notebook_layout->setContentsMargins(15, 0, 15, 10);
@@ -78,6 +78,15 @@ MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
     notebook_layout->addWidget(notebook_);
     column->addWidget(notebook_holder, 1);
     build_pages();
+
+    on_settings_changed(settings_.get(), SettingKeys::all());
+    settings_subscription_ =
+        settings_.subscribe([this](const Settings& settings, const SettingKeys& changed) {
+            on_settings_changed(settings, changed);
+        });
+    history_page_->set_range_command([this](ChartRange range) {
+        settings_.update([range](Settings& settings) { settings.set_chart_range(range); });
+    });
 
     QTimer::singleShot(PRELOAD_DELAY_MS, this, &MainWindow::preload_charts);
 
@@ -99,12 +108,11 @@ MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
         },
         DesktopNotifierOptions{QString::fromStdString(path_to_utf8(options_.icon_path))});
 
-    if (settings_.first_run()) {
+    if (settings_.get().first_run()) {
         welcome_ = new WelcomeWindow(this, [this] { go_to_settings_tab(); });
         // Saved at once, so that a program ended during the welcome does
         // not greet again.
-        settings_.set("first_run", false);
-        save_settings(settings_, options_.config_path);
+        settings_.update([](Settings& settings) { settings.set_first_run(false); });
     }
 
     power_timer_.setSingleShot(true);
@@ -144,9 +152,8 @@ void MainWindow::build_pages() {
     forecast_page_ = new ChartPage(notebook_);
     if (!options_.autostart) options_.autostart = platform::create_autostart_store();
     settings_page_ = new SettingsPage(
-        SettingsPageContext{settings_, options_.config_path, *options_.autostart,
-                            platform::executable_path(), [this] { reset_history_and_csv(); }, this,
-                            options_.icon_path},
+        SettingsPageContext{settings_, *options_.autostart, platform::executable_path(),
+                            [this] { reset_history_and_csv(); }, this, options_.icon_path},
         notebook_);
     notebook_->add(info_page_, QString::fromUtf8(TAB_INFO_TEXT));
     notebook_->add(history_page_, QString::fromUtf8(TAB_HISTORY_TEXT));
@@ -155,6 +162,27 @@ void MainWindow::build_pages() {
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::on_settings_changed(const Settings& settings, const SettingKeys& changed) {
+    // The status refresh and the sampling run take these on their next run;
+    // the tray picture follows its style from the next refresh.
+    if (changed.has(SettingKey::power_state_notify))
+        live_settings_.power_state_notify = settings.power_state_notify();
+    if (changed.has(SettingKey::tray_icon_style))
+        live_settings_.tray_icon_style = setting_text(settings.tray_icon_style());
+    if (changed.has(SettingKey::high_drain_notify))
+        high_drain_notify_ = settings.high_drain_notify();
+    if (changed.has(SettingKey::chart_range)) {
+        history_page_->show_chart_range(settings.chart_range());
+        redraw_charts();
+    }
+}
+
+void MainWindow::redraw_charts() {
+    if (!last_chart_run_) return;
+    redraw_plots(*history_chart(), *forecast_chart(), series_, settings_.get().chart_range(),
+                 *last_chart_run_, clock_);
+}
 
 void MainWindow::open_log() {
     if (options_.csv_path.empty()) return;
@@ -192,8 +220,7 @@ void MainWindow::update_power() {
     } catch (const std::exception& e) {
         outcome = ReadingFailure{e.what()};
     }
-    const LiveSettings live_settings{settings_.power_state_notify(), settings_.tray_icon_style()};
-    const LiveUpdate update = live_.step(outcome, clock_.now(), live_settings);
+    const LiveUpdate update = live_.step(outcome, clock_.now(), live_settings_);
     header_texts_.percent_line.set(update.percent_line);
     header_texts_.status_line.set(update.status_line);
     if (update.cards) {
@@ -234,7 +261,7 @@ void MainWindow::update_samples() {
             // A lost row must not cost the sample.
         }
     }
-    const SampleRun run = sampler_.finish_sample(settings_.high_drain_notify());
+    const SampleRun run = sampler_.finish_sample(high_drain_notify_);
     if (run.notice)
         notifier_->notify(QString::fromStdString(run.notice->title),
                           QString::fromStdString(run.notice->message));
@@ -242,10 +269,10 @@ void MainWindow::update_samples() {
     live_.set_predicted_times(run.forecast.predicted_end_time, run.forecast.predicted_full_time);
     // The session list first, while it shows: the redraw's first step.
     history_page_->refresh_list_if_due(run.plot_view.points());
-    redraw_plots(*history_chart(), *forecast_chart(),
-                 PlotData{run.plot_view.points(), run.forecast.pred_times,
-                          run.forecast.pred_percents, run.now, run.forecast.predicted_end_time},
-                 clock_);
+    last_chart_run_ =
+        ChartRun{run.now, std::move(run.forecast.pred_times), std::move(run.forecast.pred_percents),
+                 run.forecast.predicted_end_time};
+    redraw_charts();
 }
 
 void MainWindow::reset_history_and_csv() {
@@ -288,7 +315,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 bool MainWindow::on_close() {
     // Hidden only while there is an icon to bring it back with: without a
     // tray, a hidden window could never be seen again.
-    if (settings_.close_to_tray() && tray_ && tray_->is_visible()) {
+    if (settings_.get().close_to_tray() && tray_ && tray_->is_visible()) {
         // A position the program asked for is one a window manager keeps;
         // one it chose itself it chooses anew when the window is mapped
         // again, and the window would come back elsewhere. Asking for the

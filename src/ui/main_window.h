@@ -21,7 +21,10 @@
 #include "core/battery_status.h"
 #include "core/local_time.h"
 #include "core/settings.h"
+#include "core/settings_store.h"
+#include "core/subscription.h"
 #include "platform/autostart_store.h"
+#include "ui/chart_pages.h"
 #include "ui/info_page.h"
 #include "ui/window_header.h"
 
@@ -31,7 +34,6 @@ class AnimatedNotebook;
 class DesktopNotifier;
 class TrayIcon;
 class TrayPopupHost;
-class ChartPage;
 class ChartWidget;
 class HistoryPage;
 class SettingsPage;
@@ -93,7 +95,7 @@ public:
     // Lays the chart pages out once off-screen, then adjusts the size.
     void preload_charts();
 
-    const Settings& settings() const { return settings_; }
+    const Settings& settings() const { return settings_.get(); }
     const SampleSeries& series() const { return series_; }
     const LatestStatus& latest_status() const { return live_.latest_status(); }
     const HeaderTexts& header_texts() const { return header_texts_; }
@@ -133,16 +135,27 @@ private:
     // program ends.
     bool on_close();
     void exit_program(int status);
+    void on_settings_changed(const Settings& settings, const SettingKeys& changed);
+    // Both charts from the series and the last sampling run, over the chosen
+    // range.
+    void redraw_charts();
 
     std::unique_ptr<BatteryReader> reader_;
     Clock& clock_;
     MainWindowOptions options_;
 
-    Settings settings_;
+    SettingsStore settings_;
+    // What the timers read of the settings, kept current by the store's
+    // change notices.
+    LiveSettings live_settings_;
+    bool high_drain_notify_ = true;
+    Subscription settings_subscription_;
     SampleSeries series_;
     Sampler sampler_{series_};
     std::optional<LogWriter> log_;
     LiveStatus live_;
+    // The last run's time and forecast, so that a new range is drawn at once.
+    std::optional<ChartRun> last_chart_run_;
 
     HeaderTexts header_texts_;
     InfoCardValues card_values_;

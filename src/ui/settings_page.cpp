@@ -75,29 +75,30 @@ void add_control(QWidget* row, QWidget* control) {
 
 } // namespace
 
-QString display_for_style(const std::string& stored) {
+QString display_for_style(TrayIconStyle stored) {
     for (const StyleEntry& entry : style_map) {
         if (stored == entry.stored) return QString::fromUtf8(entry.display);
     }
     return QString::fromUtf8(STYLE_DEFAULT_TEXT);
 }
 
-std::optional<std::string> style_for_display(const QString& display) {
+std::optional<TrayIconStyle> style_for_display(const QString& display) {
     for (const StyleEntry& entry : style_map) {
-        if (display == QString::fromUtf8(entry.display)) return std::string(entry.stored);
+        if (display == QString::fromUtf8(entry.display)) return entry.stored;
     }
     return std::nullopt;
 }
 
 SettingsPage::SettingsPage(SettingsPageContext context, QWidget* parent)
     : QWidget(parent), context_(std::move(context)) {
-    const Settings& settings = context_.settings;
+    const Settings& settings = context_.settings.get();
     switches_.startup_var.set(check_startup(context_.autostart));
     switches_.startup_minimized_var.set(settings.startup_minimized());
     switches_.close_to_tray_var.set(settings.close_to_tray());
     switches_.high_drain_notify_var.set(settings.high_drain_notify());
     switches_.power_state_notify_var.set(settings.power_state_notify());
-    // An unknown stored style stays stored until the user picks an entry.
+    // An unknown stored style reads as the default; the file keeps it until
+    // the user picks an entry.
     switches_.tray_style_var.set(settings.tray_icon_style());
     switches_.display_var.set(display_for_style(settings.tray_icon_style()));
 
@@ -110,7 +111,7 @@ SettingsPage::SettingsPage(SettingsPageContext context, QWidget* parent)
     switches_.startup_minimized_var.add_handler(
         [this](const bool&) { on_startup_minimized_change(); });
     switches_.display_var.add_handler([this](const QString&) { on_display_change(); });
-    switches_.tray_style_var.add_handler([this](const std::string&) { on_tray_style_change(); });
+    switches_.tray_style_var.add_handler([this](const TrayIconStyle&) { on_tray_style_change(); });
 
     build();
 }
@@ -200,12 +201,12 @@ void SettingsPage::build() {
 }
 
 void SettingsPage::on_settings_change() {
-    Settings& settings = context_.settings;
-    settings.set("high_drain_notify", switches_.high_drain_notify_var.get());
-    settings.set("power_state_notify", switches_.power_state_notify_var.get());
-    settings.set("close_to_tray", switches_.close_to_tray_var.get());
-    settings.set("startup_minimized", switches_.startup_minimized_var.get());
-    save_settings(settings, context_.config_path);
+    context_.settings.update([this](Settings& settings) {
+        settings.set_high_drain_notify(switches_.high_drain_notify_var.get());
+        settings.set_power_state_notify(switches_.power_state_notify_var.get());
+        settings.set_close_to_tray(switches_.close_to_tray_var.get());
+        settings.set_startup_minimized(switches_.startup_minimized_var.get());
+    });
 }
 
 void SettingsPage::on_startup_change() {
@@ -229,8 +230,9 @@ void SettingsPage::on_display_change() {
 }
 
 void SettingsPage::on_tray_style_change() {
-    context_.settings.set("tray_icon_style", switches_.tray_style_var.get());
-    save_settings(context_.settings, context_.config_path);
+    context_.settings.update([this](Settings& settings) {
+        settings.set_tray_icon_style(switches_.tray_style_var.get());
+    });
 }
 
 void SettingsPage::on_reset() {

@@ -1,9 +1,9 @@
 #pragma once
 // The "设置" page: a scrolled column of three cards (general settings,
 // notifications, data management) and the "关于" button. Every switch takes
-// effect at once: the four settings switches save config.json on each write,
-// the autostart switch writes the autostart entry, and the main window reads
-// the settings again on its next timer run.
+// effect at once: the settings switches go to the settings store on each
+// write (which saves them and tells the window), and the autostart switch
+// writes the autostart entry.
 #include <QString>
 #include <QWidget>
 
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/settings.h"
+#include "core/settings_store.h"
 #include "platform/autostart_store.h"
 #include "widgets/observable.h"
 
@@ -27,23 +28,21 @@ inline constexpr const char* STYLE_WHITE_TEXT = "白色 (白色文字)";
 
 struct StyleEntry {
     const char* display;
-    const char* stored;
+    TrayIconStyle stored;
 };
 // Display text to stored tray style, in the order of the dropdown.
 inline constexpr std::array<StyleEntry, 2> style_map{{
-    {STYLE_DEFAULT_TEXT, "default"},
-    {STYLE_WHITE_TEXT, "white"},
+    {STYLE_DEFAULT_TEXT, TrayIconStyle::Default},
+    {STYLE_WHITE_TEXT, TrayIconStyle::White},
 }};
 
-// The dropdown text for a stored style; a style of any other name draws like
-// "default" and shows as such.
-QString display_for_style(const std::string& stored);
-std::optional<std::string> style_for_display(const QString& display);
+// The dropdown text for a style.
+QString display_for_style(TrayIconStyle stored);
+std::optional<TrayIconStyle> style_for_display(const QString& display);
 
 // What the page needs from the main window, which owns all of it.
 struct SettingsPageContext {
-    Settings& settings;
-    std::filesystem::path config_path;
+    SettingsStore& settings;
     platform::AutostartStore& autostart;
     // The program that the autostart entry starts.
     std::filesystem::path executable;
@@ -63,7 +62,7 @@ struct SettingsSwitches {
     Observable<bool> close_to_tray_var;
     Observable<bool> high_drain_notify_var;
     Observable<bool> power_state_notify_var;
-    Observable<std::string> tray_style_var;
+    Observable<TrayIconStyle> tray_style_var;
     Observable<QString> display_var;
 };
 

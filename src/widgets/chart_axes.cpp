@@ -18,13 +18,6 @@ constexpr double MARGIN_BOTTOM = 0.11;
 constexpr double MARGIN_BOTTOM_SLANTED = 0.2;
 constexpr int MAX_PERCENT_STEPS = 9;
 constexpr double POINTS_PER_INCH = 72.0;
-constexpr std::int64_t US_PER_MINUTE = 60 * US_PER_SECOND;
-
-// Floor division that rounds toward minus infinity, for times before 1970.
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-    const std::int64_t q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
 
 } // namespace
 
@@ -46,25 +39,6 @@ double time_to_x(const PlotArea& area, const XWindow& window, LocalTime t) {
 
 double percent_to_y(const PlotArea& area, double percent) {
     return area.bottom - (percent - Y_MIN) / (Y_MAX - Y_MIN) * area.height();
-}
-
-std::vector<LocalTime> time_ticks(const XWindow& window) {
-    std::vector<LocalTime> ticks;
-    if (window.right < window.left) return ticks;
-    const std::int64_t step = std::max<std::int64_t>(1, window.interval_minutes) * US_PER_MINUTE;
-    // First multiple at or after the left edge.
-    std::int64_t tick = -floor_div(-window.left.us, step) * step;
-    for (; tick <= window.right.us && ticks.size() < MAX_TIME_TICKS; tick += step) {
-        ticks.push_back(LocalTime{tick});
-    }
-    return ticks;
-}
-
-std::string time_tick_label(LocalTime t) {
-    const CivilTime c = to_civil(t);
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", c.hour, c.minute);
-    return text;
 }
 
 std::vector<double> percent_ticks(double plot_height_px, double px_per_pt) {

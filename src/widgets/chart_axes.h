@@ -71,15 +71,6 @@ PlotArea plot_area(double figure_width, double figure_height, bool slanted_label
 double time_to_x(const PlotArea& area, const XWindow& window, LocalTime t);
 double percent_to_y(const PlotArea& area, double percent);
 
-// Major time ticks inside the window (edges included) on whole minutes that
-// are multiples of the tick spacing counted from the local epoch, so the
-// ticks stay put while the window slides. At most MAX_TIME_TICKS are given.
-inline constexpr std::size_t MAX_TIME_TICKS = 1000;
-std::vector<LocalTime> time_ticks(const XWindow& window);
-
-// "%H:%M" of a tick time.
-std::string time_tick_label(LocalTime t);
-
 // Percent ticks from Y_MIN: the finest step of 1, 2, 2.5, 5 or 10 times a
 // power of ten that keeps the labels two label heights apart (and at most
 // nine steps over the range).

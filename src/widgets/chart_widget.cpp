@@ -340,10 +340,13 @@ void ChartWidget::_paint_frame_and_labels(QPainter& painter, const PlotArea& are
     }
 
     if (window_) {
-        for (LocalTime tick : time_ticks(*window_)) {
-            const double x = time_to_x(area, *window_, tick);
+        const std::vector<LocalTime> ticks = time_ticks(*window_);
+        const std::vector<std::string> labels =
+            time_tick_labels(ticks, window_->left, window_->right);
+        for (std::size_t i = 0; i < ticks.size(); ++i) {
+            const double x = time_to_x(area, *window_, ticks[i]);
             painter.drawLine(QPointF(x, area.bottom), QPointF(x, area.bottom + tick_length));
-            const QString text = QString::fromStdString(time_tick_label(tick));
+            const QString text = QString::fromStdString(labels[i]);
             const double w = tick_metrics.horizontalAdvance(text);
             const double h = tick_metrics.height();
             const Point centre = time_label_center(x, area.bottom + label_gap, w, h, slanted_);

@@ -32,12 +32,14 @@ bool dense_line(const QPolygonF& points, double plot_height);
 void stroke_line(QPainter& painter, const QPolygonF& points, QPen pen, double plot_height);
 
 // A picture of lines or areas kept between paints. Redrawn only when a shape
-// moves by more than DRIFT_PIXELS, which no one can see: a year of history
-// moves by a hundred-thousandth of a pixel from one second to the next, and
-// drawing it costs far more than drawing the rest of the chart.
+// moves by more than DRIFT_PIXELS, which no one can see on an antialiased
+// line: a year of history moves by a hundred-thousandth of a pixel from one
+// second to the next, a day by a hundredth, and drawing either costs far more
+// than drawing the rest of the chart. At half a pixel a 24-hour chart keeps
+// its picture for about a minute.
 class ChartLayer {
 public:
-    static constexpr double DRIFT_PIXELS = 1.0 / 64.0;
+    static constexpr double DRIFT_PIXELS = 0.5;
 
     struct Shape {
         QPolygonF points;

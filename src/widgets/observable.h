@@ -14,26 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/subscription.h"
+
 namespace cellora {
-
-// Ends a handler's registration when destroyed; a widget holds one for each
-// variable it shows, so a variable never calls into a deleted widget. Safe
-// whichever of the two goes first.
-class Subscription {
-public:
-    Subscription() = default;
-    explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
-    Subscription(Subscription&& other) noexcept : cancel_(std::exchange(other.cancel_, {})) {}
-    Subscription& operator=(Subscription&& other) noexcept;
-    Subscription(const Subscription&) = delete;
-    Subscription& operator=(const Subscription&) = delete;
-    ~Subscription() { cancel(); }
-
-    void cancel();
-
-private:
-    std::function<void()> cancel_;
-};
 
 template <typename T> class Observable {
 public:

@@ -130,36 +130,52 @@ TEST(ChartGeometry, TickSpacingIsAFifthOfTheMinutesHalvesToEven) {
 }
 
 TEST(ChartGeometry, TimeWindows) {
+    const auto minutes = TickStep::of_minutes;
     FakeClock clock(at(20, 0));
     const LocalTime wall = at(20, 0);
     const LocalTime now = at(12, 0);
-    EXPECT_EQ(history_x_window({}, now, clock), (XWindow{plus(wall, -900), wall, 2}));
-    EXPECT_EQ(forecast_x_window({}, now, at(13, 0), clock), (XWindow{wall, plus(wall, 900), 2}));
+    EXPECT_EQ(history_x_window({}, now, clock), (XWindow{plus(wall, -900), wall, minutes(2)}));
+    EXPECT_EQ(forecast_x_window({}, now, at(13, 0), clock),
+              (XWindow{wall, plus(wall, 900), minutes(2)}));
 
     const std::vector<LocalTime> one{now};
-    EXPECT_EQ(history_x_window(one, now, clock), (XWindow{now, plus(now, 900), 3}));
+    EXPECT_EQ(history_x_window(one, now, clock), (XWindow{now, plus(now, 900), minutes(2)}));
 
     const std::vector<LocalTime> span_900{plus(now, -900), now};
-    EXPECT_EQ(history_x_window(span_900, now, clock), (XWindow{plus(now, -900), now, 3}));
+    EXPECT_EQ(history_x_window(span_900, now, clock), (XWindow{plus(now, -900), now, minutes(2)}));
     const std::vector<LocalTime> span_hour{plus(now, -3600), now};
-    EXPECT_EQ(history_x_window(span_hour, now, clock), (XWindow{plus(now, -3600), now, 12}));
+    EXPECT_EQ(history_x_window(span_hour, now, clock),
+              (XWindow{plus(now, -3600), now, minutes(10)}));
 
     // The forecast window ends at a later predicted end, else at now, and
     // reaches left when short.
     for (const auto& end :
          {std::optional<LocalTime>{}, std::optional{now}, std::optional{plus(now, -60)}})
-        EXPECT_EQ(forecast_x_window(one, now, end, clock), (XWindow{plus(now, -900), now, 3}));
+        EXPECT_EQ(forecast_x_window(one, now, end, clock),
+                  (XWindow{plus(now, -900), now, minutes(2)}));
     EXPECT_EQ(forecast_x_window(span_hour, now, plus(now, 1800), clock),
-              (XWindow{plus(now, -3600), plus(now, 1800), 18}));
+              (XWindow{plus(now, -3600), plus(now, 1800), minutes(15)}));
     const std::vector<LocalTime> sixty_hours_old{plus(now, -60 * 3600.0), now};
     EXPECT_EQ(forecast_x_window(sixty_hours_old, now, plus(now, 72 * 3600.0), clock),
-              (XWindow{plus(now, -60 * 3600.0), plus(now, 72 * 3600.0), 1584}));
+              (XWindow{plus(now, -60 * 3600.0), plus(now, 72 * 3600.0), minutes(1440)}));
 
     // A clock set back: now lies before the first point.
     const std::vector<LocalTime> ahead{plus(now, 600), plus(now, 700)};
-    EXPECT_EQ(history_x_window(ahead, now, clock), (XWindow{plus(now, 600), plus(now, 1500), 3}));
+    EXPECT_EQ(history_x_window(ahead, now, clock),
+              (XWindow{plus(now, 600), plus(now, 1500), minutes(2)}));
     EXPECT_EQ(forecast_x_window(ahead, now, std::nullopt, clock),
-              (XWindow{plus(now, -900), now, 3}));
+              (XWindow{plus(now, -900), now, minutes(2)}));
+
+    // A range that leaves older samples out starts the window where it
+    // starts, not at its first shown point; short, the window still grows.
+    const LocalTime day_ago = plus(now, -86400);
+    const std::vector<LocalTime> thinned{plus(day_ago, 200), plus(now, -100)};
+    EXPECT_EQ(history_x_window(thinned, now, clock, day_ago),
+              (XWindow{day_ago, now, minutes(180)}));
+    EXPECT_EQ(forecast_x_window(thinned, now, plus(now, 3600), clock, plus(now, -3 * 3600.0)),
+              (XWindow{plus(now, -3 * 3600.0), plus(now, 3600), minutes(30)}));
+    EXPECT_EQ(forecast_x_window(one, now, plus(now, 60), clock, plus(now, -300)),
+              (XWindow{plus(now, -840), plus(now, 60), minutes(2)}));
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "core/settings_json.h"
 #include "support/temp_dir.h"
 
 namespace cellora {
@@ -10,6 +13,12 @@ namespace {
 using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
+
+// `levels` arrays, one in the other, around a 1.
+std::string nested(int levels) {
+    return std::string(static_cast<std::size_t>(levels), '[') + "1" +
+           std::string(static_cast<std::size_t>(levels), ']');
+}
 
 TEST(Settings, DefaultsInTheirOrder) {
     TempDir dir;
@@ -30,9 +39,9 @@ TEST(Settings, FileValuesOverlayTheDefaultsAndExtraKeysSurviveEverySave) {
                 R"( "note": "电池"})");
     Settings s = load_settings(path);
     EXPECT_FALSE(s.close_to_tray());
-    EXPECT_EQ(s.tray_icon_style(), "white");
+    EXPECT_EQ(s.tray_icon_style(), TrayIconStyle::White);
     EXPECT_TRUE(s.high_drain_notify());
-    s.set("first_run", false);
+    s.set_first_run(false);
     save_settings(s, path);
     save_settings(load_settings(path), path);
     EXPECT_EQ(read_bytes(path),
@@ -40,32 +49,115 @@ TEST(Settings, FileValuesOverlayTheDefaultsAndExtraKeysSurviveEverySave) {
     EXPECT_FALSE(std::filesystem::exists(dir / "config.json.tmp"));
 }
 
-TEST(Settings, BrokenOrMissingFilesGiveTheDefaultsAndStayUntouched) {
-    TempDir dir;
-    const std::pair<const char*, std::string> cases[] = {
-        {"not json", "{\"close_to_tray\": false"},
-        {"an array", "[false]"},
-        {"invalid utf-8", "{\"note\": \"\xff\", \"close_to_tray\": false}"},
-        {"empty", ""},
+TEST(Settings, UnreadableTextsGiveTheDefaultsWithTheReason) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"{\"close_to_tray\": false", "not valid JSON"},
+        {"{\"close_to_tray\": false,}", "not valid JSON"}, // one trailing comma
+        {"[false]", "not a JSON object"},
+        {"{\"note\": \"\xff\", \"close_to_tray\": false}", "not valid JSON"},
+        {"", "not valid JSON"},
+        // Refused before the deep levels are built: a tree this deep crashed
+        // the recursive copy of every start.
+        {"{\"close_to_tray\": false, \"d\": " + nested(50'000) + "}",
+         "nested deeper than 64 levels"},
+        {"{\"d\": " + nested(64) + "}", "nested deeper than 64 levels"},
     };
-    for (const auto& [name, bytes] : cases) {
-        const auto path = dir / name;
-        write_bytes(path, bytes);
-        EXPECT_EQ(load_settings(path).json(), Settings().json()) << name;
-        EXPECT_EQ(read_bytes(path), bytes) << name;
+    for (const auto& [text, reason] : cases) {
+        const LoadedSettings loaded = read_settings_text(text);
+        EXPECT_EQ(loaded.settings.json(), Settings().json()) << text.substr(0, 40);
+        EXPECT_EQ(loaded.problem, reason) << text.substr(0, 40);
     }
-    EXPECT_EQ(load_settings(dir / "missing.json").json(), Settings().json());
+    // 64 levels, the object included, are still settings.
+    const LoadedSettings deepest = read_settings_text("{\"d\": " + nested(63) + "}");
+    EXPECT_EQ(deepest.problem, std::nullopt);
+    EXPECT_EQ(settings_from_text(settings_to_text(deepest.settings)).json(),
+              deepest.settings.json());
 }
 
-TEST(Settings, ValuesAreTakenByTheirTruthWithoutATypeTest) {
+TEST(Settings, FilesThatCannotBeTakenStayUntouchedAndOnlyAMissingOneIsNoProblem) {
+    TempDir dir;
+    write_bytes(dir / "broken.json", "{\"close_to_tray\": false,}");
+    const LoadedSettings broken = load_settings_file(dir / "broken.json");
+    EXPECT_EQ(broken.problem, "not valid JSON");
+    EXPECT_EQ(read_bytes(dir / "broken.json"), "{\"close_to_tray\": false,}");
+
+    const LoadedSettings missing = load_settings_file(dir / "missing.json");
+    EXPECT_EQ(missing.problem, std::nullopt);
+    EXPECT_EQ(missing.settings.json(), Settings().json());
+}
+
+TEST(Settings, BoolsAreTakenByTheirTruthAndChoicesOnlyFromTheirList) {
     const auto s = settings_from_text(
         R"({"close_to_tray": 0, "high_drain_notify": "no", "power_state_notify": null,)"
-        R"( "startup_minimized": [1], "tray_icon_style": 3})");
+        R"( "startup_minimized": [1], "first_run": 100000000000000000000000,)"
+        R"( "tray_icon_style": 3, "chart_range": "week"})");
     EXPECT_FALSE(s.close_to_tray());
     EXPECT_TRUE(s.high_drain_notify()); // a non-empty text is true
     EXPECT_FALSE(s.power_state_notify());
     EXPECT_TRUE(s.startup_minimized());
-    EXPECT_NE(s.tray_icon_style(), "white");
+    EXPECT_TRUE(s.first_run());
+    EXPECT_EQ(s.tray_icon_style(), TrayIconStyle::Default);
+    EXPECT_EQ(s.chart_range(), ChartRange::All);
+    // What the file held stays until a key is set.
+    EXPECT_EQ(s.json()["chart_range"], "week");
+    EXPECT_EQ(s.json()["tray_icon_style"], 3);
+
+    for (const Choice<ChartRange>& range : CHART_RANGES) {
+        const auto read =
+            settings_from_text(R"({"chart_range": ")" + std::string(range.text) + "\"}");
+        EXPECT_EQ(read.chart_range(), range.value) << range.text;
+    }
+}
+
+TEST(Settings, ALaterKeyIsStoredOnlyOnceSetAndThenAfterTheOthers) {
+    Settings s = settings_from_text(R"({"window": "kept"})");
+    EXPECT_FALSE(s.json().contains("chart_range"));
+    EXPECT_EQ(s.chart_range(), ChartRange::All);
+    s.set_chart_range(ChartRange::Week);
+    EXPECT_EQ(settings_to_text(s), "{\n    \"high_drain_notify\": true,\n"
+                                   "    \"power_state_notify\": true,\n"
+                                   "    \"close_to_tray\": true,\n    \"first_run\": true,\n"
+                                   "    \"tray_icon_style\": \"default\",\n"
+                                   "    \"startup_minimized\": false,\n"
+                                   "    \"window\": \"kept\",\n    \"chart_range\": \"7d\"\n}");
+    EXPECT_EQ(settings_from_text(settings_to_text(s)).chart_range(), ChartRange::Week);
+}
+
+TEST(Settings, NumbersOfOtherKeysAreWrittenBackExactly) {
+    // Integers beyond 64 bits used to come back as rounded floats.
+    const std::string text = R"({
+    "high_drain_notify": true,
+    "power_state_notify": true,
+    "close_to_tray": true,
+    "first_run": false,
+    "tray_icon_style": "default",
+    "startup_minimized": false,
+    "big": 123456789012345678901234567890,
+    "small": -98765432109876543210987654321,
+    "edges": [
+        18446744073709551615,
+        18446744073709551616,
+        -9223372036854775808,
+        -9223372036854775809
+    ],
+    "floats": [
+        1.5,
+        1e+300,
+        -0.0
+    ],
+    "empty": {},
+    "none": []
+})";
+    const LoadedSettings loaded = read_settings_text(text);
+    ASSERT_EQ(loaded.problem, std::nullopt);
+    EXPECT_EQ(settings_to_text(loaded.settings), text);
+    // The file's layout is nlohmann's own wherever it could already write
+    // the values.
+    nlohmann::ordered_json plain = nlohmann::ordered_json::parse(text);
+    plain.erase("big");
+    plain.erase("small");
+    plain.erase("edges");
+    EXPECT_EQ(settings_json_text(plain), plain.dump(4, ' ', true));
 }
 
 TEST(Settings, AFailedSaveLeavesTheOldFileWhole) {
@@ -76,7 +168,7 @@ TEST(Settings, AFailedSaveLeavesTheOldFileWhole) {
     std::filesystem::create_directory(path);
     write_bytes(path / "keep", "{\"close_to_tray\": false}");
     Settings s;
-    s.set("first_run", false);
+    s.set_first_run(false);
     save_settings(s, path);
     EXPECT_EQ(read_bytes(path / "keep"), "{\"close_to_tray\": false}");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),

@@ -1,5 +1,6 @@
-// Any bytes as config.json: loading never fails, and what is saved is ASCII
-// and loads back to the same settings.
+// Any bytes as config.json: loading never fails (nor runs out of stack), a
+// text that is refused gives the defaults, and what is saved is ASCII and
+// loads back to the same settings.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -8,10 +9,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const cellora::Settings settings = cellora::settings_from_text(text);
-    const std::string saved = cellora::settings_to_text(settings);
+    const cellora::LoadedSettings loaded = cellora::read_settings_text(text);
+    if (loaded.problem && loaded.settings.json() != cellora::Settings().json()) std::abort();
+    const std::string saved = cellora::settings_to_text(loaded.settings);
     for (unsigned char c : saved)
         if (c >= 0x80) std::abort();
-    if (cellora::settings_from_text(saved).json() != settings.json()) std::abort();
+    const cellora::LoadedSettings again = cellora::read_settings_text(saved);
+    if (again.problem || again.settings.json() != loaded.settings.json()) std::abort();
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "platform/sim/sim_battery.h"
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
+#include "ui/range_chooser.h"
 #include "ui/session_list.h"
 #include "widgets/chart_widget.h"
 #include "widgets/modern_scrollbar.h"
@@ -135,6 +136,40 @@ TEST_F(HistoryPageTest, StartsOnTheChartWithTheChartButtonBlue) {
     EXPECT_TRUE(near(page.list_button()->pixmap().toImage().pixelColor(16, 16), "#ffffff", 10));
     EXPECT_TRUE(near(page.list_button()->pixmap().toImage().pixelColor(5, 5), "#007bff"));
     EXPECT_TRUE(near(page.chart_button()->pixmap().toImage().pixelColor(5, 5), "#e2e6ea"));
+}
+
+TEST_F(HistoryPageTest, TheRangeChooserLeftOfTheButtonsPassesPicksOnAndShowsWithTheChartOnly) {
+    std::vector<ChartRange> picked;
+    page.set_range_command([&](ChartRange range) { picked.push_back(range); });
+    show_page();
+    RangeChooser* chooser = page.range_chooser();
+    ASSERT_TRUE(chooser->isVisible());
+    EXPECT_EQ(chooser->geometry().right() + 1 + s(RANGE_CHOOSER_GAP), page.view_switcher()->x());
+    EXPECT_EQ(chooser->geometry().center().y(), page.view_switcher()->geometry().center().y());
+    EXPECT_EQ(chooser->current(), 3);
+
+    // The chosen segment in the accent colour, the others on the grey track.
+    auto segment_colour = [&](int index) {
+        const QRect place = chooser->segment_rect(index);
+        return chooser->grab().toImage().pixelColor(place.left() + 4, place.center().y());
+    };
+    EXPECT_TRUE(near(segment_colour(3), "#007bff"));
+    EXPECT_TRUE(near(segment_colour(0), "#e2e6ea"));
+
+    // A press is passed on; the control shows what it is told is stored.
+    QTest::mouseClick(chooser, Qt::LeftButton, {}, chooser->segment_rect(1).center());
+    EXPECT_EQ(picked, std::vector<ChartRange>{ChartRange::Week});
+    EXPECT_EQ(chooser->current(), 3);
+    page.show_chart_range(ChartRange::Week);
+    EXPECT_EQ(chooser->current(), 1);
+    EXPECT_TRUE(near(segment_colour(1), "#007bff"));
+    EXPECT_TRUE(near(segment_colour(3), "#e2e6ea"));
+
+    page.set_hist_view(HistView::List);
+    EXPECT_FALSE(chooser->isVisible());
+    finish_slide();
+    page.set_hist_view(HistView::Chart);
+    EXPECT_TRUE(chooser->isVisible());
 }
 
 TEST_F(HistoryPageTest, ClickingTheActiveButtonRebuildsNothing) {

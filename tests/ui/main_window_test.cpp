@@ -18,6 +18,8 @@
 
 #include "support/temp_dir.h"
 #include "tray/tray_icon.h"
+#include "ui/history_page.h"
+#include "ui/range_chooser.h"
 #include "ui/settings_page.h"
 #include "ui/welcome_window.h"
 #include "widgets/animated_notebook.h"
@@ -336,6 +338,45 @@ TEST_F(MainWindowTest, ChartsShowTheSeriesAndTheResetEmptiesFileSeriesAndCharts)
     EXPECT_EQ(window->series().size(), 1u);
 }
 
+TEST_F(MainWindowTest, TheRangeChooserSetsBothChartsAtOnceAndIsKept) {
+    // Three days of history, a row a minute, on battery.
+    std::string log(LOG_HEADER);
+    const LocalTime start = add_seconds(clock.time, -3 * 86400.0);
+    for (int minute = 0; minute < 3 * 1440; ++minute)
+        log += format_iso_seconds(add_seconds(start, minute * 60.0)) + "," +
+               std::to_string(90 - minute % 60) + ",-1,0\r\n";
+    write_bytes(log_path(), log);
+    write_bytes(dir / "config.json", R"({"first_run": false})");
+    battery.system = on_battery(60.0);
+    battery.detailed.reset();
+
+    auto window = make_window();
+    HistoryPage* page = window->history_page();
+    EXPECT_EQ(page->range_chooser()->current(), 3) << "全部 unless chosen";
+    window->start();
+    const LocalTime now = clock.time;
+    EXPECT_EQ(window->history_chart()->time_window()->left, start);
+
+    RangeChooser* chooser = page->range_chooser();
+    QTest::mouseClick(chooser, Qt::LeftButton, {}, chooser->segment_rect(0).center());
+    // Stored, shown, and both charts drawn anew without waiting for a tick.
+    EXPECT_EQ(load_settings(dir / "config.json").chart_range(), ChartRange::Day);
+    EXPECT_EQ(chooser->current(), 0);
+    const XWindow day = *window->history_chart()->time_window();
+    EXPECT_EQ(day.left, add_seconds(now, -86400.0));
+    EXPECT_EQ(day.right, now);
+    EXPECT_EQ(day.tick_step, TickStep::of_minutes(180));
+    const XWindow forecast = *window->forecast_chart()->time_window();
+    EXPECT_GE(forecast.left, day.left);
+    EXPECT_LE(forecast.left, add_seconds(now, -3600.0));
+    window.reset();
+
+    auto again = make_window();
+    EXPECT_EQ(again->history_page()->range_chooser()->current(), 0);
+    again->start();
+    EXPECT_EQ(again->history_chart()->time_window()->left, add_seconds(clock.time, -86400.0));
+}
+
 TEST_F(MainWindowTest, TabsSizeAndClose) {
     auto window = make_window();
     AnimatedNotebook* notebook = window->notebook();
@@ -445,7 +486,7 @@ TEST_F(MainWindowTest, TheTrayStyleReachesTheTrayPictureAtTheNextRefresh) {
 
     SettingsSwitches switches = window->settings_page()->switches(); // handles
     switches.display_var.set(QString::fromUtf8(STYLE_WHITE_TEXT));
-    EXPECT_EQ(load_settings(dir / "config.json").tray_icon_style(), "white");
+    EXPECT_EQ(load_settings(dir / "config.json").tray_icon_style(), TrayIconStyle::White);
     clock.advance(1.0);
     window->update_power();
     const QImage white_digits = picture(*window);

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -58,9 +59,10 @@ protected:
     }
 
     SettingsPage& make_page() {
-        settings = load_settings(config);
+        page.reset();
+        settings = std::make_unique<SettingsStore>(config, said);
         page = std::make_unique<SettingsPage>(SettingsPageContext{
-            settings, config, *store, EXECUTABLE, [this] { reset(); }, &main_window, {}});
+            *settings, *store, EXECUTABLE, [this] { reset(); }, &main_window, {}});
         return *page;
     }
 
@@ -84,7 +86,8 @@ protected:
     testing::AutostartSandbox autostart{dir.path()};
     std::unique_ptr<platform::AutostartStore> store;
     QWidget main_window;
-    Settings settings;
+    std::ostringstream said;
+    std::unique_ptr<SettingsStore> settings;
     std::function<void()> reset = [] {};
     std::unique_ptr<SettingsPage> page;
 };
@@ -166,7 +169,7 @@ TEST_F(SettingsPageTest, TrayStyleDropdownStoresTheStyleOfTheEntryPicked) {
     write_bytes(config, unknown);
     make_page();
     EXPECT_EQ(page->switches().display_var.get(), QStringLiteral("默认 (黑色文字)"));
-    EXPECT_EQ(settings.tray_icon_style(), "purple");
+    EXPECT_EQ(settings->get().tray_icon_style(), TrayIconStyle::Default);
     EXPECT_EQ(read_bytes(config), unknown);
 
     style_field()->pick(1);
@@ -177,7 +180,7 @@ TEST_F(SettingsPageTest, TrayStyleDropdownStoresTheStyleOfTheEntryPicked) {
     const std::string black =
         with_line(STORED, R"("tray_icon_style": "white")", R"("tray_icon_style": "default")");
     EXPECT_EQ(read_bytes(config), black);
-    EXPECT_EQ(settings.tray_icon_style(), "default");
+    EXPECT_EQ(settings->get().tray_icon_style(), TrayIconStyle::Default);
 
     // Picking the entry already shown saves again, unchanged.
     std::filesystem::remove(config);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 
 #include "support/autostart_sandbox.h"
 #include "support/temp_dir.h"
@@ -32,10 +33,9 @@ TEST(SettingsScreenshots, SettingsPageAndAboutWindow) {
     QWidget main_window;
     main_window.setGeometry(100, 50, 620, 600);
     main_window.show();
-    Settings settings = load_settings(dir / "config.json");
-    SettingsPage page(SettingsPageContext{settings, dir / "config.json", *store,
-                                          "/opt/cellora/cellora", [] {}, &main_window,
-                                          CELLORA_ICON_FILE});
+    SettingsStore settings(dir / "config.json", std::cout);
+    SettingsPage page(SettingsPageContext{settings, *store, "/opt/cellora/cellora", [] {},
+                                          &main_window, CELLORA_ICON_FILE});
     page.resize(590, 480);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));

@@ -24,66 +24,19 @@ TEST(ChartAxes, PlotAreaUsesTheSinglePlotMarginsAndMakesRoomForSlantedLabels) {
 
 TEST(ChartAxes, MapsTheWindowOntoTheAreaAndPercentsFromZeroTo105) {
     const PlotArea area{75, 36, 540, 240};
-    const XWindow window{at(10, 0), at(10, 15), 3};
+    const XWindow window{at(10, 0), at(10, 15), TickStep::of_minutes(3)};
     EXPECT_DOUBLE_EQ(time_to_x(area, window, at(10, 0)), 75.0);
     EXPECT_DOUBLE_EQ(time_to_x(area, window, at(10, 15)), 540.0);
     EXPECT_DOUBLE_EQ(time_to_x(area, window, at(10, 7, 30)), 307.5);
     // Outside the window the mapping goes on; the painter clips.
     EXPECT_DOUBLE_EQ(time_to_x(area, window, at(10, 30)), 1005.0);
-    EXPECT_DOUBLE_EQ(time_to_x(area, XWindow{at(10, 0), at(10, 0), 1}, at(11, 0)), 75.0);
+    EXPECT_DOUBLE_EQ(
+        time_to_x(area, XWindow{at(10, 0), at(10, 0), TickStep::of_minutes(1)}, at(11, 0)), 75.0);
 
     EXPECT_DOUBLE_EQ(percent_to_y(area, 0.0), 240.0);
     EXPECT_DOUBLE_EQ(percent_to_y(area, 105.0), 36.0);
     EXPECT_DOUBLE_EQ(percent_to_y(area, 52.5), 138.0);
     EXPECT_GT(percent_to_y(area, 100.0), 36.0); // full charge stays below the top edge
-}
-
-TEST(ChartAxes, TimeTicksSitOnWholeMultiplesOfTheSpacing) {
-    struct Case {
-        const char* name;
-        XWindow window;
-        std::vector<LocalTime> expected;
-    };
-    const std::vector<Case> cases{
-        {"edges included",
-         {at(10, 0), at(10, 15), 3},
-         {at(10, 0), at(10, 3), at(10, 6), at(10, 9), at(10, 12), at(10, 15)}},
-        {"window starting between ticks",
-         {at(10, 1, 30), at(10, 16, 30), 3},
-         {at(10, 3), at(10, 6), at(10, 9), at(10, 12), at(10, 15)}},
-        {"empty-chart spacing",
-         {at(23, 50), at(23, 59, 59), 2},
-         {at(23, 50), at(23, 52), at(23, 54), at(23, 56), at(23, 58)}},
-        {"spacing that does not divide an hour",
-         {at(10, 0), at(11, 0), 14},
-         {at(10, 0), at(10, 14), at(10, 28), at(10, 42), at(10, 56)}},
-        {"inverted window", {at(11, 0), at(10, 0), 3}, {}},
-        {"no spacing counts as one minute",
-         {at(10, 0), at(10, 2), 0},
-         {at(10, 0), at(10, 1), at(10, 2)}},
-        {"before 1970",
-         {LocalTime{-150 * US_PER_SECOND}, LocalTime{0}, 1},
-         {LocalTime{-120 * US_PER_SECOND}, LocalTime{-60 * US_PER_SECOND}, LocalTime{0}}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(time_ticks(c.window), c.expected) << c.name;
-
-    // 132 hours with 1584-minute ticks: five or six ticks, evenly spaced.
-    const XWindow wide{at(0, 0), add_seconds(at(0, 0), 132 * 3600.0), 1584};
-    const auto ticks = time_ticks(wide);
-    ASSERT_GE(ticks.size(), 5u);
-    ASSERT_LE(ticks.size(), 6u);
-    for (std::size_t i = 1; i < ticks.size(); ++i) {
-        EXPECT_EQ(ticks[i].us - ticks[i - 1].us, 1584LL * 60 * US_PER_SECOND);
-    }
-    // A runaway spacing never floods the painter.
-    EXPECT_EQ(time_ticks(XWindow{LocalTime{0}, add_seconds(LocalTime{0}, 1e9), 1}).size(),
-              MAX_TIME_TICKS);
-}
-
-TEST(ChartAxes, TimeLabelsAreHourAndMinute) {
-    EXPECT_EQ(time_tick_label(at(9, 5)), "09:05");
-    EXPECT_EQ(time_tick_label(at(0, 0)), "00:00");
-    EXPECT_EQ(time_tick_label(LocalTime{at(23, 59, 59).us + 999'999}), "23:59");
 }
 
 TEST(ChartAxes, PercentTicksThinOutOnShortAxes) {

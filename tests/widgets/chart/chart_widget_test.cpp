@@ -21,7 +21,7 @@ LocalTime at(int hour, int minute, int second = 0) {
 
 // 15 minutes with a tick (and a vertical grid line) every 3 minutes; probes
 // stay off the ticks and off the percent grid (multiples of 20).
-const XWindow WINDOW{at(10, 0), at(10, 15), 3};
+const XWindow WINDOW{at(10, 0), at(10, 15), TickStep::of_minutes(3)};
 
 QColor blend(std::string_view over, double opacity, std::string_view under) {
     const QColor a(QString::fromUtf8(over.data(), static_cast<qsizetype>(over.size())));
@@ -102,19 +102,19 @@ TEST(ChartLayers, TheDataIsDrawnAnewOnlyWhenItMovesVisibly) {
     const HistorySegments year = zigzag_year(first);
     const LocalTime last = add_seconds(first, 299 * 29.0 * 3600);
     ChartWidget chart;
-    chart.set_history(year, XWindow{first, last, 60});
+    chart.set_history(year, XWindow{first, last, TickStep::of_months(1)});
     chart.grab();
     const int redraws = chart.data_redraws();
     EXPECT_GT(redraws, 0);
 
     // One second later over a year moves every point by far less than a
     // pixel: the lines and areas are copied, not drawn again.
-    chart.set_history(year, XWindow{first, add_seconds(last, 1.0), 60});
+    chart.set_history(year, XWindow{first, add_seconds(last, 1.0), TickStep::of_months(1)});
     chart.grab();
     EXPECT_EQ(chart.data_redraws(), redraws);
 
     // A day later they move visibly; a new size redraws as well.
-    chart.set_history(year, XWindow{first, add_seconds(last, 86400.0), 60});
+    chart.set_history(year, XWindow{first, add_seconds(last, 86400.0), TickStep::of_months(1)});
     chart.grab();
     EXPECT_GT(chart.data_redraws(), redraws);
     const int moved = chart.data_redraws();

@@ -1,4 +1,4 @@
-#include "widgets/observable.h"
+#include "core/subscription.h"
 
 namespace cellora {
 
