@@ -18,7 +18,7 @@ PlotView::PlotView(const SampleSeries& series) : step_(thinning_step(series.size
     times_.resize(count_);
     percents_.resize(count_);
     states_.resize(count_);
-    series.gather(0, step_, times_, percents_, states_);
+    series.gather_every(step_, times_, percents_, states_);
 }
 
 PlotPoints PlotView::points() const {

@@ -104,7 +104,6 @@ std::size_t rice_bits(std::span<const std::uint64_t> values, unsigned k, bool sp
     return bits;
 }
 
-// A parameter near the bit width of the typical value, tried on either side.
 void try_parameters(std::span<const std::uint64_t> values, bool sparse, RiceChoice& best) {
     std::array<unsigned, 65> widths{};
     std::size_t counted = 0;
@@ -120,8 +119,10 @@ void try_parameters(std::span<const std::uint64_t> values, bool sparse, RiceChoi
     }
     unsigned typical = 0;
     for (std::size_t seen = 0; seen * 2 < counted; ++typical) seen += widths[typical];
+    // The best parameter for the residuals of a smooth distribution lies
+    // about one below the median's bit width.
     const int centre = static_cast<int>(typical) - 2;
-    for (int k = std::max(0, centre - 2); k <= std::min(63, centre + 2); ++k) {
+    for (int k = std::max(0, centre - 1); k <= std::min(63, centre + 1); ++k) {
         const std::size_t bits = rice_bits(values, static_cast<unsigned>(k), sparse);
         if (bits < best.bits) best = {bits, static_cast<unsigned>(k), sparse};
     }
@@ -139,39 +140,63 @@ void put_rice(BitWriter& out, std::uint64_t v, unsigned k) {
     out.put(v, k);
 }
 
+// The median of up to 15 evenly spread values: a centre for the Rice code
+// that a long gap or a few outliers do not move, at a fraction of the cost of
+// a full selection.
+std::uint64_t median_step(std::span<const std::uint64_t> q) {
+    constexpr std::size_t PROBES = 15;
+    std::array<std::int64_t, PROBES> probe{};
+    const std::size_t count = std::min(PROBES, q.size());
+    for (std::size_t j = 0; j < count; ++j)
+        probe[j] = static_cast<std::int64_t>(q[j * q.size() / count]);
+    std::sort(probe.begin(), probe.begin() + static_cast<std::ptrdiff_t>(count));
+    return static_cast<std::uint64_t>(probe[count / 2]);
+}
+
 void put_column(BitWriter& out, std::span<const std::uint64_t> x) {
     out.put(x[0], 64);
     const std::size_t n = x.size();
     std::array<std::uint64_t, MAX_SAMPLES> steps{};
+    // Steps repeat (a log's whole second, a held percent), so a step like
+    // the one before costs neither a gcd nor a division.
     std::uint64_t g = 0;
+    std::uint64_t seen = 0;
     for (std::size_t i = 1; i < n; ++i) {
-        steps[i - 1] = x[i] - x[i - 1];
-        const auto s = static_cast<std::int64_t>(steps[i - 1]);
-        if (g != 1) g = std::gcd(g, s < 0 ? 0 - steps[i - 1] : steps[i - 1]);
+        const std::uint64_t step = x[i] - x[i - 1];
+        steps[i - 1] = step;
+        if (g != 1 && (i == 1 || step != seen)) {
+            g = std::gcd(g, static_cast<std::int64_t>(step) < 0 ? 0 - step : step);
+            seen = step;
+        }
     }
     put_number(out, g);
     if (g == 0) return; // every value equals the first
     const std::span<std::uint64_t> q(steps.data(), n - 1);
-    // Exact division of the signed step, kept modulo 2^64.
-    for (std::uint64_t& s : q) s = static_cast<std::int64_t>(s) < 0 ? 0 - ((0 - s) / g) : s / g;
-    std::array<std::int64_t, MAX_SAMPLES> sorted{};
-    std::transform(q.begin(), q.end(), sorted.begin(),
-                   [](std::uint64_t v) { return static_cast<std::int64_t>(v); });
-    const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(q.size() / 2);
-    std::nth_element(sorted.begin(), middle,
-                     sorted.begin() + static_cast<std::ptrdiff_t>(q.size()));
-    const auto m = static_cast<std::uint64_t>(*middle);
-    put_number(out, zigzag(m));
-    bool uniform = true;
-    for (std::uint64_t& s : q) {
-        s = zigzag(s - m);
-        uniform = uniform && s == 0;
+    if (g != 1) {
+        // Exact division of the signed step, kept modulo 2^64.
+        std::uint64_t step = 0, quotient = 0;
+        for (std::size_t i = 0; i < q.size(); ++i) {
+            if (i == 0 || q[i] != step) {
+                step = q[i];
+                quotient = static_cast<std::int64_t>(step) < 0 ? 0 - ((0 - step) / g) : step / g;
+            }
+            q[i] = quotient;
+        }
     }
+    const std::uint64_t m = median_step(q);
+    put_number(out, zigzag(m));
+    std::size_t zeros = 0;
+    for (std::uint64_t& v : q) {
+        v = zigzag(v - m);
+        zeros += v == 0 ? 1 : 0;
+    }
+    const bool uniform = zeros == q.size();
     out.put(uniform ? 1 : 0, 1);
     if (uniform) return;
     RiceChoice best;
     try_parameters(q, false, best);
-    try_parameters(q, true, best);
+    // A flag a sample pays only where many residuals are zero.
+    if (zeros * 4 >= q.size()) try_parameters(q, true, best);
     out.put(best.sparse ? 1 : 0, 1);
     out.put(best.k, PARAMETER_BITS);
     for (const std::uint64_t v : q) {

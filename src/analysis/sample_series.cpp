@@ -130,6 +130,7 @@ void SampleSeries::clear() {
     states_.clear();
     index_.clear();
     running_max_ = {};
+    every_step_ = {};
 }
 
 SamplePoint SampleSeries::back_point() const {
@@ -156,7 +157,12 @@ void SampleSeries::gather(std::size_t first, std::size_t step, std::span<LocalTi
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = first + k * step;
         if (!states.empty()) {
-            while (run + 1 < runs.size() && runs[run + 1].start <= i) ++run;
+            if (run + 1 < runs.size() && runs[run + 1].start <= i) {
+                const auto after = std::upper_bound(
+                    runs.begin() + static_cast<std::ptrdiff_t>(run) + 1, runs.end(), i,
+                    [](std::size_t v, const StateRuns::Run& r) { return v < r.start; });
+                run = static_cast<std::size_t>(after - runs.begin()) - 1;
+            }
             states[k] = static_cast<StateCode>(runs[run].state);
         }
         if (i < LEADING_LIMIT || i >= tail_start()) {
@@ -179,6 +185,27 @@ void SampleSeries::gather(std::size_t first, std::size_t step, std::span<LocalTi
         if (!times.empty()) times[k] = block_times[at];
         if (!percents.empty()) percents[k] = block_percents[at];
     }
+}
+
+void SampleSeries::gather_every(std::size_t step, std::span<LocalTime> times,
+                                std::span<double> percents, std::span<StateCode> states) const {
+    EveryStep& cache = every_step_;
+    if (cache.step != step) {
+        cache.step = step;
+        cache.times.clear();
+        cache.percents.clear();
+    }
+    const std::size_t n = std::max({times.size(), percents.size(), states.size()});
+    const std::size_t cached = cache.times.size();
+    if (n > cached) {
+        cache.times.resize(n);
+        cache.percents.resize(n);
+        gather(cached * step, step, std::span(cache.times).subspan(cached),
+               std::span(cache.percents).subspan(cached), {});
+    }
+    std::copy_n(cache.times.begin(), times.size(), times.begin());
+    std::copy_n(cache.percents.begin(), percents.size(), percents.begin());
+    gather(0, step, {}, {}, states);
 }
 
 void SampleSeries::note_times(std::span<const LocalTime> times) {

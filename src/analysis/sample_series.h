@@ -70,6 +70,14 @@ public:
     void gather(std::size_t first, std::size_t step, std::span<LocalTime> times,
                 std::span<double> percents, std::span<StateCode> states) const;
 
+    // gather(0, step, ...) of every sample: what the charts read in every
+    // sampling run. The times and percents read are kept until the step
+    // changes (every 300 samples of a long series) or the series is cleared,
+    // so a run reads only the states and what is new. That cache is why a
+    // series, though read-only here, must not be read from two threads.
+    void gather_every(std::size_t step, std::span<LocalTime> times, std::span<double> percents,
+                      std::span<StateCode> states) const;
+
     void append(LocalTime time, double percent, StateCode state);
     // The only change a stored sample ever sees: high-drain marking.
     void set_state(std::size_t i, StateCode state);
@@ -124,6 +132,13 @@ private:
     // running_max_[b]: the latest time among the samples of blocks 0..b, a
     // block being 2^MAX_BLOCK_BITS samples.
     std::vector<std::int64_t> running_max_;
+
+    struct EveryStep {
+        std::size_t step = 0;
+        std::vector<LocalTime> times;
+        std::vector<double> percents;
+    };
+    mutable EveryStep every_step_;
 };
 
 } // namespace cellora

@@ -112,8 +112,9 @@ TEST(SampleSeries, FirstIndexAtOrAfterMatchesAWalk) {
 }
 
 // The packed series against plain columns that had the same appends, state
-// changes and clears: every sample, strided reads, the oldest samples in
-// place, the first sample at or after a time, and the sessions.
+// changes and clears: every sample, strided reads (also the kept ones of the
+// charts), the oldest samples in place, the first sample at or after a time,
+// and the sessions.
 struct PlainColumns {
     std::vector<LocalTime> times;
     std::vector<double> percents;
@@ -229,6 +230,20 @@ void expect_same(const SampleSeries& series, const PlainColumns& plain, std::mt1
             ASSERT_EQ(t[k], plain.times[i]) << where << " step " << step << " sample " << i;
             ASSERT_EQ(bits(p[k]), bits(plain.percents[i])) << where << " step " << step;
             ASSERT_EQ(s[k], plain.states[i]) << where << " step " << step;
+        }
+    }
+    {
+        // The same step in every check, so the kept points grow with the series.
+        constexpr std::size_t STEP = 7;
+        const std::size_t count = (n - 1) / STEP + 1;
+        std::vector<LocalTime> t(count);
+        std::vector<double> p(count);
+        std::vector<StateCode> s(count);
+        series.gather_every(STEP, t, p, s);
+        for (std::size_t k = 0; k < count; ++k) {
+            ASSERT_EQ(t[k], plain.times[k * STEP]) << where << " every " << STEP;
+            ASSERT_EQ(bits(p[k]), bits(plain.percents[k * STEP])) << where << " every " << STEP;
+            ASSERT_EQ(s[k], plain.states[k * STEP]) << where << " every " << STEP;
         }
     }
     const std::size_t lead = std::min(n, SampleSeries::LEADING_LIMIT);
