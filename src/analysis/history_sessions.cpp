@@ -101,7 +101,7 @@ std::vector<HistorySession> get_history_sessions_full_scan(const SampleSeries& s
     constexpr std::size_t PIECE = 1 << 16;
     std::vector<LocalTime> times(PIECE);
     std::vector<StateCode> states(PIECE);
-    const auto for_each_pair = [&](auto visit) {
+    const auto for_each_sample = [&](auto visit) {
         for (std::size_t from = 0; from < n; from += PIECE) {
             const std::size_t count = std::min(PIECE, n - from);
             series.gather(from, 1, std::span(times).first(count), {},
@@ -112,7 +112,7 @@ std::vector<HistorySession> get_history_sessions_full_scan(const SampleSeries& s
     std::vector<double> spacings;
     spacings.reserve(n - 1);
     LocalTime previous;
-    for_each_pair([&](std::size_t i, LocalTime t, StateCode) {
+    for_each_sample([&](std::size_t i, LocalTime t, StateCode) {
         if (i > 0) spacings.push_back(seconds_between(previous, t));
         previous = t;
     });
@@ -122,7 +122,7 @@ std::vector<HistorySession> get_history_sessions_full_scan(const SampleSeries& s
     std::vector<std::pair<std::size_t, std::size_t>> closed;
     std::size_t start = 0;
     StateCode previous_state = STATE_CHARGING;
-    for_each_pair([&](std::size_t i, LocalTime t, StateCode state) {
+    for_each_sample([&](std::size_t i, LocalTime t, StateCode state) {
         if (i > 0 && (state != previous_state || seconds_between(previous, t) > threshold)) {
             closed.emplace_back(start, i - 1);
             start = i;
