@@ -1,11 +1,11 @@
-# {fmt} and nlohmann/json. Natively they come from the system packages. The
-# mingw-w64 build must not search /usr/include (it would pick up glibc
-# headers), so it uses both header-only from a folder that links just their
-# header trees.
+# {fmt}, nlohmann/json and fast_float. Natively they come from the system
+# packages. The mingw-w64 build must not search /usr/include (it would pick up
+# glibc headers), so it uses them header-only from a folder that links just
+# their header trees.
 if(CMAKE_CROSSCOMPILING)
   set(_cross_include ${CMAKE_BINARY_DIR}/cross-include)
   file(MAKE_DIRECTORY ${_cross_include})
-  foreach(_dir fmt nlohmann)
+  foreach(_dir fmt nlohmann fast_float)
     if(NOT EXISTS ${_cross_include}/${_dir})
       file(CREATE_LINK /usr/include/${_dir} ${_cross_include}/${_dir} SYMBOLIC)
     endif()
@@ -17,7 +17,11 @@ if(CMAKE_CROSSCOMPILING)
   add_library(cellora_json INTERFACE)
   target_include_directories(cellora_json SYSTEM INTERFACE ${_cross_include})
   add_library(nlohmann_json::nlohmann_json ALIAS cellora_json)
+  add_library(cellora_fast_float INTERFACE)
+  target_include_directories(cellora_fast_float SYSTEM INTERFACE ${_cross_include})
+  add_library(FastFloat::fast_float ALIAS cellora_fast_float)
 else()
   find_package(fmt REQUIRED)
   find_package(nlohmann_json 3.10 REQUIRED)
+  find_package(FastFloat REQUIRED)
 endif()

@@ -48,7 +48,7 @@ function(cellora_add_test)
 endfunction()
 
 # Debian's Pillow, run with the system interpreter (a python3 earlier on PATH
-# may lack it): the independent reference of the image tests. scripts/deps
+# may lack it): the independent reference of the image tests. scripts/deps --test
 # installs python3-pil, so a missing one is an error, not a skipped test.
 function(cellora_require_pillow module)
   find_program(CELLORA_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
@@ -58,6 +58,6 @@ function(cellora_require_pillow module)
   endif()
   if(NOT CELLORA_SYSTEM_PYTHON OR NOT pillow_missing EQUAL 0)
     message(FATAL_ERROR "The image tests need /usr/bin/python3 with python3-pil (${module}); "
-                        "scripts/deps installs it")
+                        "scripts/deps --test installs it")
   endif()
 endfunction()

@@ -1,9 +1,16 @@
 #pragma once
+#include <string>
 
 namespace cellora {
 
 // Builds the main window (hidden when `start_minimized`) and runs its event
-// loop; returns the process's exit status when the loop ends.
+// loop; returns the process's exit status when the loop ends. The working
+// folder is the data folder by then; a second window start in it hands over
+// to the first and returns.
 int start_gui(int interval_seconds, bool start_minimized);
+
+// Tells a user who started the window why it will not open (already printed
+// on the console, which a program started from a menu does not have).
+void show_start_failure(const std::string& text);
 
 } // namespace cellora

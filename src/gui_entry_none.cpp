@@ -10,4 +10,7 @@ int start_gui(int /*interval_seconds*/, bool /*start_minimized*/) {
     return 1;
 }
 
+// The console-only build has only the console, where the text already is.
+void show_start_failure(const std::string& /*text*/) {}
+
 } // namespace cellora

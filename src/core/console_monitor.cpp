@@ -1,6 +1,5 @@
 #include "core/console_monitor.h"
 
-#include <algorithm>
 #include <optional>
 
 #include <fmt/format.h>
@@ -8,15 +7,6 @@
 #include "core/program_paths.h"
 
 namespace cellora {
-
-Mode choose_mode(std::span<const std::string_view> args) {
-    const auto has = [&](std::string_view flag) {
-        return std::find(args.begin(), args.end(), flag) != args.end();
-    };
-    if (has("--cli")) return Mode::Console;
-    if (has("--minimized")) return Mode::WindowHidden;
-    return Mode::Window;
-}
 
 std::string reading_line(std::string_view timestamp, const PowerStatus& status) {
     std::string line =

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,12 +13,6 @@
 #include "core/local_time.h"
 
 namespace cellora {
-
-enum class Mode { Console, Window, WindowHidden };
-
-// Switches count as whole, case-sensitive arguments anywhere on the line;
-// --cli wins over --minimized; every other argument is ignored.
-Mode choose_mode(std::span<const std::string_view> args);
 
 // "{timestamp} | 电量: {percent:5.1f}% | 充电中: {plugged} | 剩余秒数: {secsleft}..."
 std::string reading_line(std::string_view timestamp, const PowerStatus& status);

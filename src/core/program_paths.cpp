@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/system.h"
+#include "platform/user_folders.h"
 
 namespace cellora {
 
@@ -33,13 +34,35 @@ bool folder_is_writable(const std::filesystem::path& folder) {
     return ok;
 }
 
-std::filesystem::path choose_working_dir(const std::filesystem::path& exe_dir,
-                                         const std::filesystem::path& user_dir) {
-    if (folder_is_writable(exe_dir)) return exe_dir;
-    std::error_code ec;
-    std::filesystem::create_directories(user_dir, ec);
-    if (!ec && folder_is_writable(user_dir)) return user_dir;
-    return exe_dir;
+namespace {
+
+std::string refusal_line(const std::filesystem::path& folder, platform::FolderTrust trust) {
+    const char* why =
+        trust == platform::FolderTrust::OtherOwner ? "它属于另一个用户" : "其他用户可以在其中写入";
+    return "数据文件夹不安全，Cellora 不在其中读写: " + path_to_utf8(folder) + " (" + why + ")";
+}
+
+} // namespace
+
+WorkingDirChoice choose_working_dir(const std::filesystem::path& exe_dir,
+                                    const std::filesystem::path& user_dir) {
+    std::string refusal;
+    if (folder_is_writable(exe_dir)) {
+        const auto trust = platform::folder_trust(exe_dir);
+        if (trust == platform::FolderTrust::Own) return {exe_dir, {}};
+        refusal = refusal_line(exe_dir, trust);
+    }
+    if (!user_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(user_dir, ec);
+        if (!ec && folder_is_writable(user_dir)) {
+            const auto trust = platform::folder_trust(user_dir);
+            if (trust == platform::FolderTrust::Own) return {user_dir, {}};
+            refusal = refusal_line(user_dir, trust);
+        }
+    }
+    if (!refusal.empty()) return {{}, refusal};
+    return {exe_dir, {}};
 }
 
 std::filesystem::path resource_dir(const std::filesystem::path& exe_dir) {

@@ -12,12 +12,21 @@ std::filesystem::path path_from_utf8(std::string_view text);
 // Whether a new file can be created in `folder` (tried for real, then removed).
 bool folder_is_writable(const std::filesystem::path& folder);
 
+struct WorkingDirChoice {
+    std::filesystem::path folder; // empty when refused
+    std::string refusal;          // the one line that says why, when refused
+};
+
 // The folder that holds the log and the settings: the executable's folder, so
 // both files live beside the program; where that folder cannot be written (an
-// installed copy under /usr/bin or Program Files) the per-user data folder,
-// created when missing, since the files would otherwise never be written.
-std::filesystem::path choose_working_dir(const std::filesystem::path& exe_dir,
-                                         const std::filesystem::path& user_dir);
+// installed copy under /usr/bin or Program Files) or is not the user's own,
+// the per-user data folder (`user_dir`, empty when unknown), created when
+// missing. A folder that another user owns or may write in is refused: files
+// there could be swapped for links that make the program append to, or
+// empty, files of the user's choosing. When neither folder can be written,
+// the executable's folder, where the program runs without its files.
+WorkingDirChoice choose_working_dir(const std::filesystem::path& exe_dir,
+                                    const std::filesystem::path& user_dir);
 
 // The folder of the program's resources: `../share/cellora` beside the
 // executable's folder in an installed copy, else the executable's folder.

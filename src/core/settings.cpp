@@ -4,7 +4,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/system.h"
+#include "platform/replace_file.h"
 
 namespace cellora {
 
@@ -80,23 +80,10 @@ Settings load_settings(const std::filesystem::path& path) {
 }
 
 void save_settings(const Settings& settings, const std::filesystem::path& path) {
-    auto temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << settings_to_text(settings);
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return;
-        }
-    }
     try {
-        platform::replace_file(temp, path);
+        platform::replace_file(path, settings_to_text(settings));
     } catch (const std::exception&) {
-        std::error_code ec;
-        std::filesystem::remove(temp, ec);
+        // The mapping keeps the change; the next save writes it whole again.
     }
 }
 

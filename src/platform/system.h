@@ -16,13 +16,6 @@ CivilNow local_civil_now();
 // Absolute path of the running executable.
 std::filesystem::path executable_path();
 
-// The per-user folder for the program's data (created by the caller):
-// $XDG_DATA_HOME/cellora or ~/.local/share/cellora; %LOCALAPPDATA%\Cellora.
-std::filesystem::path user_data_dir();
-
-// Atomically replaces `to` by `from` (same folder). Throws std::filesystem::filesystem_error.
-void replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
-
 // Prepares the console so UTF-8 text prints correctly (Windows code page).
 void init_console();
 

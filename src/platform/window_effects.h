@@ -17,6 +17,11 @@ void apply_glass_effect(std::uintptr_t native_handle);
 // The rounded-corner request alone (the About window).
 void apply_rounded_corners(std::uintptr_t native_handle);
 
+// Whether apply_glass_effect gives a window a blurred backdrop here: on a
+// Windows desktop that composes windows and has the accent call. A window
+// that relies on the blur to be readable needs another look elsewhere.
+bool glass_backdrop_available();
+
 // Makes every pixel of exactly `rgb` (0xRRGGBB) in the window see-through,
 // by the window system itself. False when the window system cannot do that
 // for this window (a bad handle, or a desktop without colour keys): the

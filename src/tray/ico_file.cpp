@@ -1,13 +1,14 @@
 #include "tray/ico_file.h"
 
+#include "platform/replace_file.h"
+#include "platform/user_folders.h"
 #include "widgets/lanczos.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace cellora {
@@ -94,35 +95,23 @@ QByteArray encode_ico(const QImage& image) {
 }
 
 QString default_tray_icon_path() {
-    return QDir(QDir::tempPath()).filePath(QString::fromLatin1(TRAY_ICON_FILE_NAME));
-}
-
-bool replace_file(const QString& path, const QByteArray& bytes) {
-    const QFileInfo target(path);
-    // Created exclusively with a random name in the target's own folder, so
-    // the rename stays on one file system and cannot be pre-empted.
-    QTemporaryFile file(
-        target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
-    if (!file.open()) return false;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) return false;
-
-    // QFile::rename refuses to replace an existing file, and QSaveFile would
-    // follow a planted link; the standard rename replaces the name itself
-    // (rename(2), or MoveFileEx with MOVEFILE_REPLACE_EXISTING on Windows).
-    std::error_code error;
-    std::filesystem::rename(to_fs_path(file.fileName()), to_fs_path(target.absoluteFilePath()),
-                            error);
-    if (error) return false; // the temporary file is removed with `file`
-    file.setAutoRemove(false);
-    return true;
+    try {
+        const auto path = platform::user_runtime_dir() / TRAY_ICON_FILE_NAME;
+        return QString::fromStdU16String(path.u16string());
+    } catch (const std::system_error&) {
+        return {};
+    }
 }
 
 bool write_ico_file(const QString& path, const QImage& picture) {
     const QByteArray bytes = encode_ico(ico_source_image(picture));
-    if (bytes.isEmpty()) return false;
-    return replace_file(path, bytes);
+    if (bytes.isEmpty() || path.isEmpty()) return false;
+    try {
+        platform::replace_file(to_fs_path(path), std::string_view(bytes.constData(), bytes.size()));
+        return true;
+    } catch (const std::filesystem::filesystem_error&) {
+        return false;
+    }
 }
 
 } // namespace cellora

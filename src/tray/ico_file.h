@@ -32,18 +32,14 @@ QImage ico_source_image(const QImage& picture);
 // alpha). Empty for a null image or any other size.
 QByteArray encode_ico(const QImage& image);
 
-// "cellora_tray.ico" in the system's temporary folder.
+// "cellora_tray.ico" in the user's own runtime folder
+// (platform::user_runtime_dir): a fixed name in a folder that other users
+// share could already be theirs, and our rename over it would then fail for
+// good. Empty when there is no such folder.
 QString default_tray_icon_path();
 
-// Writes `bytes` to `path` without ever opening what stands there: a new file
-// is made beside it and renamed over it. In a shared temporary folder another
-// user may have planted a link at our fixed name; rename replaces the link
-// itself and leaves its target alone, where opening the path would write
-// through it. On any failure the old file stays as it was and false is
-// returned.
-bool replace_file(const QString& path, const QByteArray& bytes);
-
-// ico_source_image, encode_ico and replace_file in one step.
+// ico_source_image, encode_ico and platform::replace_file in one step. On any
+// failure the old file stays as it was and false is returned.
 bool write_ico_file(const QString& path, const QImage& picture);
 
 } // namespace cellora

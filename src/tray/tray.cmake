@@ -10,3 +10,13 @@ target_sources(cellora_tray PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/tray_icon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tray_popup.h
   ${CMAKE_CURRENT_LIST_DIR}/tray_popup.cpp)
+# Notices: the desktop's notification service over D-Bus on Linux; the tray
+# balloon alone elsewhere.
+target_sources(cellora_tray PRIVATE ${CMAKE_CURRENT_LIST_DIR}/desktop_notifier.h)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  find_package(Qt6 REQUIRED COMPONENTS DBus)
+  target_sources(cellora_tray PRIVATE ${CMAKE_CURRENT_LIST_DIR}/desktop_notifier_dbus.cpp)
+  target_link_libraries(cellora_tray PRIVATE Qt6::DBus)
+else()
+  target_sources(cellora_tray PRIVATE ${CMAKE_CURRENT_LIST_DIR}/desktop_notifier_none.cpp)
+endif()

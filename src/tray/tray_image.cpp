@@ -49,7 +49,8 @@ struct LaidOutText {
     int ascent = 0;
     std::optional<TextSize> ink;
     std::optional<TextSize> advance;
-    int ink_left = 0; // the left bearing: ink starts this far right of the origin
+    // Where the ink's top-left corner lies from the layout origin.
+    TrayPoint ink_offset;
 };
 
 LaidOutText lay_out(const QRawFont& font, const QString& text) {
@@ -77,7 +78,7 @@ LaidOutText lay_out(const QRawFont& font, const QString& text) {
         const double top = std::floor(ink.top());
         result.ink = TextSize{static_cast<int>(std::ceil(ink.right()) - left),
                               static_cast<int>(std::ceil(ink.bottom()) - top)};
-        result.ink_left = static_cast<int>(left);
+        result.ink_offset = {static_cast<int>(left), static_cast<int>(top)};
     }
     const double line = font.ascent() + font.descent();
     if (pen > 0.0 && line > 0.0) {
@@ -147,26 +148,24 @@ QStringList tray_font_files() {
             QStringLiteral("C:\\Windows\\Fonts\\segoeui.ttf")};
 }
 
-int substitute_font_pixels(int widest_extent) {
-    if (widest_extent <= TRAY_SUBSTITUTE_TEXT_WIDTH) return TRAY_FONT_PIXELS;
-    return TRAY_FONT_PIXELS * TRAY_SUBSTITUTE_TEXT_WIDTH / widest_extent;
+int substitute_font_pixels(TextSize ink, int pixels) {
+    if (ink.width <= 0 || ink.height <= 0) return pixels;
+    const double scale = std::min(static_cast<double>(TRAY_SUBSTITUTE_INK_HEIGHT) / ink.height,
+                                  static_cast<double>(TRAY_SUBSTITUTE_TEXT_WIDTH) / ink.width);
+    return std::max(1, static_cast<int>(pixels * scale));
 }
 
-QRawFont load_tray_font(const QStringList& files) {
+TrayPoint centred_text_origin(TextSize ink, TrayPoint ink_offset) {
+    const int centre_x = (TRAY_BODY.x1 + TRAY_BODY.x2 + 1) / 2;
+    const int centre_y = (TRAY_BODY.y1 + TRAY_BODY.y2 + 1) / 2;
+    return {centre_x - ink.width / 2 - ink_offset.x, centre_y - ink.height / 2 - ink_offset.y};
+}
+
+TrayFace load_tray_font(const QStringList& files) {
     for (const QString& file : files) {
         QRawFont font(file, TRAY_FONT_PIXELS);
-        if (draws_digits(font)) return font;
+        if (draws_digits(font)) return {font, true};
     }
-    // A substitute's digits may be far wider than the preferred faces' (a
-    // bold DejaVu "100" runs over the outline and off the canvas at 120 px).
-    const auto fitted = [](QRawFont font) {
-        const auto widest =
-            lay_out(font, QString::fromLatin1(TRAY_WIDEST_TEXT.data(), TRAY_WIDEST_TEXT.size()));
-        if (widest.ink) {
-            font.setPixelSize(substitute_font_pixels(widest.ink->width + 2 * widest.ink_left));
-        }
-        return font;
-    };
     // Without the Windows faces (Linux, or a trimmed Windows) a bold sans of
     // the system's own choice keeps the digits heavy enough to read at 16 px.
     QFont sans(QStringLiteral("sans-serif"));
@@ -174,14 +173,14 @@ QRawFont load_tray_font(const QStringList& files) {
     sans.setWeight(QFont::Bold);
     sans.setPixelSize(TRAY_FONT_PIXELS);
     QRawFont fallback = QRawFont::fromFont(sans);
-    if (draws_digits(fallback)) return fitted(fallback);
+    if (draws_digits(fallback)) return {fallback, false};
 
     QFont standard = QGuiApplication::font();
     standard.setPixelSize(TRAY_FONT_PIXELS);
-    return fitted(QRawFont::fromFont(standard));
+    return {QRawFont::fromFont(standard), false};
 }
 
-QImage draw_tray_canvas(double percent, std::string_view style, const QRawFont& font) {
+QImage draw_tray_canvas(double percent, std::string_view style, const TrayFace& face) {
     QImage canvas(TRAY_CANVAS_SIZE, TRAY_CANVAS_SIZE, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     const TrayPalette palette = tray_palette(style);
@@ -192,13 +191,23 @@ QImage draw_tray_canvas(double percent, std::string_view style, const QRawFont& 
     painter.setRenderHint(QPainter::Antialiasing, false);
     draw_body(painter, to_qcolor(palette.shell));
 
-    const LaidOutText laid_out = lay_out(font, text);
-    const TextSize size =
-        tray_text_size(laid_out.ink, laid_out.advance, static_cast<std::size_t>(text.size()));
-    const TrayPoint origin = tray_text_origin(size);
-    if (font.isValid()) {
+    QRawFont font = face.font;
+    LaidOutText laid_out = lay_out(font, text);
+    TrayPoint origin;
+    if (!face.preferred && laid_out.ink) {
+        font.setPixelSize(
+            substitute_font_pixels(*laid_out.ink, static_cast<int>(font.pixelSize())));
+        laid_out = lay_out(font, text);
+    }
+    if (!face.preferred && laid_out.ink) {
+        origin = centred_text_origin(*laid_out.ink, laid_out.ink_offset);
+    } else {
         // The measured size excludes the ink's offset from the origin; the
         // glyphs are drawn from the origin as the placement rule says.
+        origin = tray_text_origin(
+            tray_text_size(laid_out.ink, laid_out.advance, static_cast<std::size_t>(text.size())));
+    }
+    if (font.isValid()) {
         painter.setRenderHint(QPainter::TextAntialiasing, true);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(to_qcolor(tray_digit_color(percent, style)));

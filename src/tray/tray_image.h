@@ -89,27 +89,37 @@ TrayPoint tray_text_origin(TextSize text);
 // files of a Windows installation.
 QStringList tray_font_files();
 
-// The widest text the picture shows, and the room a substitute face may give
-// it: the body's inner width less a small margin. The preferred faces fit
-// "100" into the body at 120 pixels; wider substitutes are shrunk to fit.
-inline constexpr std::string_view TRAY_WIDEST_TEXT = "100";
+// Where the Windows faces are absent, a substitute face is sized by its ink,
+// not its em box: the digits shown are made as large as fits a box in the
+// body, TRAY_SUBSTITUTE_INK_HEIGHT high and TRAY_SUBSTITUTE_TEXT_WIDTH wide
+// (the body's inner width less a small margin), and their ink is centred
+// in the body. Faces differ widely in how much of their em their digits
+// fill, so the preferred faces' size of 120 pixels says little about them.
+inline constexpr int TRAY_SUBSTITUTE_INK_HEIGHT = 25 * TRAY_DRAW_SCALE;
 inline constexpr int TRAY_SUBSTITUTE_TEXT_WIDTH = 46 * TRAY_DRAW_SCALE;
 
-// The pixel size for a substitute face whose TRAY_WIDEST_TEXT, at 120
-// pixels, spans `widest_extent`: its ink width plus twice its left bearing.
-// The placement centres the ink width but draws from the origin, so the ink
-// ends half that extent right of the centre. 120, or smaller so that the
-// digits stay inside the outline.
-int substitute_font_pixels(int widest_extent);
+// The pixel size at which ink that measures `ink` at `pixels` fills that box
+// in one direction and stays within it in the other.
+int substitute_font_pixels(TextSize ink, int pixels);
+
+// The layout origin that centres an ink box in the body; `ink_offset` is
+// where the ink's top-left corner lies from the layout origin.
+TrayPoint centred_text_origin(TextSize ink, TrayPoint ink_offset);
+
+// A face for the digits, and whether it is one of the preferred files, which
+// are drawn by the placement formula exactly as on Windows.
+struct TrayFace {
+    QRawFont font;
+    bool preferred = false;
+};
 
 // The first of `files` that loads at the tray's pixel size; then a bold sans
 // face that the system's font configuration names; then the application's
-// default font, both sized by substitute_font_pixels. The result can still be
-// invalid on a system without fonts.
-QRawFont load_tray_font(const QStringList& files);
+// default font. The face can still be invalid on a system without fonts.
+TrayFace load_tray_font(const QStringList& files);
 
 // The 256 x 256 drawing before shrinking, with the given face.
-QImage draw_tray_canvas(double percent, std::string_view style, const QRawFont& font);
+QImage draw_tray_canvas(double percent, std::string_view style, const TrayFace& face);
 
 // The 64 x 64 picture (Format_RGBA8888, straight alpha). The charging flag is
 // accepted for the callers' key and does not change the picture.

@@ -2,15 +2,19 @@
 
 #include "platform/window_effects.h"
 #include "widgets/colour_key.h"
+#include "widgets/desktop_composition.h"
+#include "widgets/rounded_shape.h"
 #include "widgets/ui_scale.h"
 
 #include <QCursor>
 #include <QEnterEvent>
 #include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -33,6 +37,15 @@ const QColor DETAIL_TEXT(0x66, 0x66, 0x66);
 // The exit label's centre sits this far down its strip.
 constexpr double EXIT_LABEL_CENTRE = 0.45;
 
+// The shadowed panel: the border of the About window, corners that bend as
+// far as the desktop's own round windows, and a shadow that falls softly a
+// little below it. Design pixels.
+const QColor PANEL_BORDER(0xd9, 0xd9, 0xd9);
+const QColor SHADOW(0, 0, 0, 70);
+constexpr int PANEL_RADIUS = 16;
+constexpr int SHADOW_BLUR = 10;
+constexpr int SHADOW_DROP = 2;
+
 QLabel* make_label(QWidget* parent, const QString& name, const std::string& text, int size,
                    FontWeight weight, const QColor& colour) {
     auto* label = new QLabel(QString::fromStdString(text), parent);
@@ -45,12 +58,53 @@ QLabel* make_label(QWidget* parent, const QString& name, const std::string& text
     return label;
 }
 
+// The panel's face. With the glass backdrop it is plain white, which the
+// colour key makes see-through; otherwise a rounded white card with a
+// 1-pixel border on its outermost pixels.
+class PopupPanel : public QWidget {
+public:
+    PopupPanel(QWidget* parent, bool glass) : QWidget(parent), glass_(glass) {
+        setObjectName(QStringLiteral("panel"));
+        if (glass_) {
+            QPalette palette = this->palette();
+            palette.setColor(QPalette::Window, BACKGROUND);
+            setPalette(palette);
+            setAutoFillBackground(true);
+        }
+    }
+
+    bool glass() const { return glass_; }
+    int border() const { return glass_ ? 0 : 1; }
+
+    // Inside the border, in the panel's coordinates: where a coloured band
+    // may go without covering the border or the corners.
+    QPainterPath inner_shape() const {
+        if (glass_) {
+            QPainterPath whole;
+            whole.addRect(rect());
+            return whole;
+        }
+        return rounded_rect_path(1, 1, width() - 1, height() - 1, s(PANEL_RADIUS) - 2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (glass_) return;
+        QPainter painter(this);
+        draw_rounded_rect(painter, 0, 0, width() - 1, height() - 1, s(PANEL_RADIUS), BACKGROUND,
+                          PANEL_BORDER);
+    }
+
+private:
+    bool glass_;
+};
+
 // The strip and its label are one widget, so moving between them can never
 // drop the highlight.
 class ExitStrip : public QWidget {
 public:
-    ExitStrip(QWidget* parent, std::function<void()> on_click)
-        : QWidget(parent), on_click_(std::move(on_click)) {
+    ExitStrip(PopupPanel* panel, std::function<void()> on_click)
+        : QWidget(panel), panel_(panel), on_click_(std::move(on_click)) {
         setObjectName(QStringLiteral("exit"));
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(s(POPUP_EXIT_STRIP_HEIGHT));
@@ -62,7 +116,16 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), hovered_ ? EXIT_HOVER : EXIT_FACE);
+        if (panel_->glass()) {
+            painter.fillRect(rect(), hovered_ ? EXIT_HOVER : EXIT_FACE);
+        } else if (hovered_) {
+            // The highlight follows the panel's rounded lower corners.
+            QPainterPath band;
+            band.addRect(rect());
+            const QPainterPath face = panel_->inner_shape().translated(-pos());
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(band.intersected(face), EXIT_HOVER);
+        }
         painter.setFont(FontConfig::font(FontConfig::SIZE_S));
         painter.setPen(EXIT_TEXT);
         const QString text = QString::fromUtf8(POPUP_EXIT_TEXT);
@@ -84,9 +147,15 @@ private:
         update();
     }
 
+    PopupPanel* panel_;
     std::function<void()> on_click_;
     bool hovered_ = false;
 };
+
+QScreen* screen_holding(const QRect& area) {
+    QScreen* screen = QGuiApplication::screenAt(area.center());
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
 
 } // namespace
 
@@ -98,46 +167,77 @@ PopupPlacement placement_at_pointer() {
     return {{pointer.x(), pointer.y()}, {area.x(), area.y(), area.width(), area.height()}};
 }
 
+PopupBackdrop popup_backdrop_of_this_desktop(QWidget* near) {
+    if (platform::glass_backdrop_available()) return PopupBackdrop::Glass;
+    return desktop_composes_windows(near) ? PopupBackdrop::Shadowed
+                                          : PopupBackdrop::ShadowedOnScreenCopy;
+}
+
 CustomTrayPopup::CustomTrayPopup(QWidget* root, const PopupTexts& texts,
-                                 const PopupPlacement& placement, ExitCallback on_exit)
+                                 const PopupPlacement& placement, ExitCallback on_exit,
+                                 PopupBackdrop backdrop)
     : QWidget(root, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       on_exit_(std::move(on_exit)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("tray_popup"));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, BACKGROUND);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    const bool glass = backdrop == PopupBackdrop::Glass;
+    // Chosen before the native window exists: it decides the window's visual.
+    if (backdrop == PopupBackdrop::Shadowed) setAttribute(Qt::WA_TranslucentBackground);
 
     const int width = s(POPUP_WIDTH);
     const int height = s(POPUP_HEIGHT);
     const ScreenPoint corner = popup_position(placement.pointer, width, height, placement.screen);
-    setFixedSize(width, height);
-    move(corner.x, corner.y);
+    const int margin = glass ? 0 : s(POPUP_SHADOW_MARGIN);
+    const QRect window_rect =
+        QRect(corner.x, corner.y, width, height).adjusted(-margin, -margin, margin, margin);
+    setFixedSize(window_rect.size());
+    move(window_rect.topLeft());
+    if (backdrop == PopupBackdrop::ShadowedOnScreenCopy) {
+        // Taken before the panel shows, so the copy holds only what lies
+        // behind it; the panel is a snapshot that closes with the focus, so
+        // the copy stays true while it is open.
+        if (QScreen* screen = screen_holding(window_rect)) {
+            const QPoint at = window_rect.topLeft() - screen->geometry().topLeft();
+            screen_copy_ =
+                screen->grabWindow(0, at.x(), at.y(), window_rect.width(), window_rect.height());
+        }
+    }
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new PopupPanel(this, glass);
+    panel_ = panel;
+    panel->setGeometry(margin, margin, width, height);
+    if (!glass) {
+        auto* shadow = new QGraphicsDropShadowEffect(panel);
+        shadow->setBlurRadius(s(SHADOW_BLUR));
+        shadow->setOffset(0, s(SHADOW_DROP));
+        shadow->setColor(SHADOW);
+        panel->setGraphicsEffect(shadow);
+    }
+
+    auto* column = new QVBoxLayout(panel);
+    const int border = panel->border();
+    column->setContentsMargins(border, 0, border, border);
     column->setSpacing(0);
     column->addSpacing(s(10));
-    column->addWidget(make_label(this, QStringLiteral("title"), POPUP_TITLE, FontConfig::SIZE_S,
+    column->addWidget(make_label(panel, QStringLiteral("title"), POPUP_TITLE, FontConfig::SIZE_S,
                                  FontWeight::Bold, TITLE_TEXT));
     column->addSpacing(s(20));
-    column->addWidget(make_label(this, QStringLiteral("percent"), texts.percent,
+    column->addWidget(make_label(panel, QStringLiteral("percent"), texts.percent,
                                  FontConfig::SIZE_TITLE, FontWeight::Bold, PERCENT_TEXT));
     column->addSpacing(s(5));
 
     auto* block = new QVBoxLayout();
     block->setContentsMargins(s(10), s(5), s(10), s(5));
     block->setSpacing(0);
-    block->addWidget(make_label(this, QStringLiteral("state"), texts.state_word, FontConfig::SIZE_S,
-                                FontWeight::Normal, DETAIL_TEXT));
+    block->addWidget(make_label(panel, QStringLiteral("state"), texts.state_word,
+                                FontConfig::SIZE_S, FontWeight::Normal, DETAIL_TEXT));
     block->addSpacing(s(2));
     if (!texts.power.empty()) {
-        block->addWidget(make_label(this, QStringLiteral("power"), texts.power, FontConfig::SIZE_S,
+        block->addWidget(make_label(panel, QStringLiteral("power"), texts.power, FontConfig::SIZE_S,
                                     FontWeight::Normal, DETAIL_TEXT));
         block->addSpacing(s(5));
     }
-    QLabel* forecast = make_label(this, QStringLiteral("forecast"), texts.forecast,
+    QLabel* forecast = make_label(panel, QStringLiteral("forecast"), texts.forecast,
                                   FontConfig::SIZE_S, FontWeight::Normal, DETAIL_TEXT);
     forecast->setWordWrap(true);
     // The block's margins leave less than the wrap width; the text wraps at
@@ -146,17 +246,33 @@ CustomTrayPopup::CustomTrayPopup(QWidget* root, const PopupTexts& texts,
     block->addWidget(forecast);
     column->addLayout(block);
     column->addStretch(1);
-    column->addWidget(new ExitStrip(this, [this] { exit_app(); }));
+    column->addWidget(new ExitStrip(panel, [this] { exit_app(); }));
 
-    // The native window must exist before the effects can reach it.
-    platform::apply_glass_effect(static_cast<std::uintptr_t>(winId()));
-    // Everything left white is see-through: only the texts and the hovered
-    // exit strip show over the blurred backdrop.
-    apply_colour_key(this, BACKGROUND);
+    if (glass) {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, BACKGROUND);
+        setPalette(palette);
+        setAutoFillBackground(true);
+        // The native window must exist before the effects can reach it.
+        platform::apply_glass_effect(static_cast<std::uintptr_t>(winId()));
+        // Everything left white is see-through: only the texts and the
+        // hovered exit strip show over the blurred backdrop.
+        apply_colour_key(this, BACKGROUND);
+    }
     show();
     raise();
     activateWindow();
     setFocus(Qt::ActiveWindowFocusReason);
+}
+
+QRect CustomTrayPopup::panel_geometry() const {
+    return {mapToGlobal(panel_->pos()), panel_->size()};
+}
+
+void CustomTrayPopup::paintEvent(QPaintEvent*) {
+    if (screen_copy_.isNull()) return;
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, screen_copy_);
 }
 
 void CustomTrayPopup::exit_app() {
@@ -188,8 +304,13 @@ CustomTrayPopup* TrayPopupHost::on_tray_right_click(const LatestStatus& latest,
 }
 
 CustomTrayPopup* TrayPopupHost::open(const PopupTexts& texts, const PopupPlacement& placement) {
+    return open(texts, placement, popup_backdrop_of_this_desktop(root_));
+}
+
+CustomTrayPopup* TrayPopupHost::open(const PopupTexts& texts, const PopupPlacement& placement,
+                                     PopupBackdrop backdrop) {
     close_current();
-    current_popup_ = new CustomTrayPopup(root_, texts, placement, on_exit_);
+    current_popup_ = new CustomTrayPopup(root_, texts, placement, on_exit_, backdrop);
     return current_popup_;
 }
 

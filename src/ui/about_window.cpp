@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 #include <exception>
 #include <system_error>
 
+#include "core/version.h"
 #include "platform/native_window.h"
 #include "platform/window_effects.h"
 #include "widgets/lanczos.h"
@@ -50,6 +52,10 @@ QImage load_logo(const std::filesystem::path& icon_path) {
 
 } // namespace
 
+QString about_version_text() {
+    return QStringLiteral("v") + QString::fromLatin1(CELLORA_VERSION);
+}
+
 PixelRect about_window_rect(const std::optional<PixelRect>& parent_client, const PixelRect& screen,
                             double factor) {
     const int w = scale_size(ABOUT_WIDTH, factor);
@@ -78,12 +84,21 @@ void AboutCloseButton::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(ABOUT_HEADER_BACKGROUND));
     if (hovered_) painter.fillRect(rect(), QColor(ABOUT_CLOSE_HOVER));
     const CloseCross cross = about_close_cross(ui_scale_factor());
-    QPen pen(hovered_ ? QColor(Qt::white) : QColor(ABOUT_CLOSE_CROSS));
-    pen.setWidth(cross.line_width);
-    painter.setPen(pen);
+    // Two smooth strokes of the given width, filled by how much of each
+    // pixel they cover. A pen one pixel wide is drawn as a hairline instead,
+    // which turns the diagonals into staircases of whole pixels.
     const double r = cross.arm;
-    painter.drawLine(QPointF(cross.cx - r, cross.cy - r), QPointF(cross.cx + r, cross.cy + r));
-    painter.drawLine(QPointF(cross.cx + r, cross.cy - r), QPointF(cross.cx - r, cross.cy + r));
+    QPainterPath lines;
+    lines.moveTo(cross.cx - r, cross.cy - r);
+    lines.lineTo(cross.cx + r, cross.cy + r);
+    lines.moveTo(cross.cx + r, cross.cy - r);
+    lines.lineTo(cross.cx - r, cross.cy + r);
+    QPainterPathStroker stroker;
+    stroker.setWidth(cross.line_width);
+    stroker.setCapStyle(Qt::FlatCap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(stroker.createStroke(lines),
+                     hovered_ ? QColor(Qt::white) : QColor(ABOUT_CLOSE_CROSS));
 }
 
 void AboutCloseButton::set_hovered(bool hovered) {
@@ -161,8 +176,9 @@ AboutWindow::AboutWindow(QWidget* parent, const std::filesystem::path& icon_path
     name_ = text_label(content_, QStringLiteral("Cellora"), FontConfig::SIZE_XL, FontWeight::Bold,
                        QColor("#333333"));
     stack->addWidget(name_);
-    stack->addWidget(text_label(content_, QString::fromLatin1(ABOUT_VERSION), FontConfig::SIZE_N,
-                                FontWeight::Normal, QColor("#888888")));
+    version_ = text_label(content_, about_version_text(), FontConfig::SIZE_N, FontWeight::Normal,
+                          QColor("#888888"));
+    stack->addWidget(version_);
     stack->addSpacing(s(10));
 
     auto* separator_row = new QHBoxLayout;

@@ -3,6 +3,7 @@
 // the logo, name, version and credit, its own title strip and close button.
 // Only that button closes it; each one deletes itself when closed.
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 #include <filesystem>
@@ -23,8 +24,10 @@ inline constexpr const char* ABOUT_BORDER = "#d9d9d9";
 inline constexpr const char* ABOUT_HEADER_BACKGROUND = "#f7f8fa";
 inline constexpr const char* ABOUT_CLOSE_HOVER = "#ff4d4f";
 inline constexpr const char* ABOUT_CLOSE_CROSS = "#666666";
-inline constexpr const char* ABOUT_VERSION = "v0.6.3";
 inline constexpr const char* ABOUT_CREDIT = "Designed by Tavik";
+
+// "v" and the program's version.
+QString about_version_text();
 
 // The window's place on the screen: centred on the parent's client area, or
 // on the screen when there is no parent to read.
@@ -76,6 +79,7 @@ public:
     // Null when there is no logo.
     QLabel* logo() const { return logo_; }
     QLabel* name_label() const { return name_; }
+    QLabel* version_label() const { return version_; }
 
 private:
     void request_rounded_corners();
@@ -88,6 +92,7 @@ private:
     QWidget* content_ = nullptr;
     QLabel* logo_ = nullptr;
     QLabel* name_ = nullptr;
+    QLabel* version_ = nullptr;
     QImage logo_img_;
 };
 

@@ -17,8 +17,8 @@ namespace cellora {
 
 namespace {
 
-// Drawn large and scaled down, so that the 2-pixel strokes and the corner
-// keep soft, even edges at the button's real size.
+// The glyph is drawn large and scaled down, so that its 2-pixel strokes keep
+// soft, even edges at the button's real size.
 constexpr int SUPERSAMPLE = 4;
 
 QColor color(const char* name) {
@@ -27,7 +27,7 @@ QColor color(const char* name) {
 
 } // namespace
 
-QImage draw_icon_large(IconType type, bool is_active) {
+QImage draw_glyph_large(IconType type, bool is_active) {
     const int size = s(ICON_BUTTON_SIZE);
     const int big = SUPERSAMPLE * size;
     QImage image(big, big, QImage::Format_ARGB32_Premultiplied);
@@ -35,9 +35,6 @@ QImage draw_icon_large(IconType type, bool is_active) {
 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    draw_rounded_rect(painter, 0, 0, big, big, SUPERSAMPLE * s(6),
-                      color(is_active ? ICON_ACTIVE_BACKGROUND : ICON_INACTIVE_BACKGROUND));
-
     const double inset = SUPERSAMPLE * s(10);
     const double box = big - 2 * inset;
     const double stroke = std::max(1, SUPERSAMPLE * s(2.2));
@@ -71,11 +68,15 @@ QImage draw_icon_large(IconType type, bool is_active) {
 
 QImage render_icon(IconType type, bool is_active) {
     const int size = s(ICON_BUTTON_SIZE);
-    const QImage small = lanczos_resized(draw_icon_large(type, is_active), QSize(size, size));
     QImage shown(size, size, QImage::Format_RGB32);
     shown.fill(color(ICON_PAGE_BACKGROUND));
     QPainter painter(&shown);
-    painter.drawImage(0, 0, small);
+    // The square is smoothed by its coverage at its real size: scaled down
+    // with Lanczos, its hard edges ring, and the pixels just inside each
+    // corner come out lighter than the square, the page showing through.
+    draw_rounded_rect(painter, 0, 0, size, size, s(6),
+                      color(is_active ? ICON_ACTIVE_BACKGROUND : ICON_INACTIVE_BACKGROUND));
+    painter.drawImage(0, 0, lanczos_resized(draw_glyph_large(type, is_active), QSize(size, size)));
     return shown;
 }
 

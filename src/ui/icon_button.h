@@ -19,12 +19,12 @@ inline constexpr const char* ICON_PAGE_BACKGROUND = "#f2f4fb";
 // Design size of the button's square.
 inline constexpr int ICON_BUTTON_SIZE = 32;
 
-// The glyph at four times the button's size on a transparent canvas: the
-// rounded square in the background colour with the glyph stroked inside.
-QImage draw_icon_large(IconType type, bool is_active);
+// The glyph at four times the button's size on a transparent canvas.
+QImage draw_glyph_large(IconType type, bool is_active);
 
-// The button's picture: the large drawing scaled down to s(32) square with
-// Lanczos resampling and laid over the page background.
+// The button's picture, s(32) square on the page background: the rounded
+// square in the background colour drawn at that size, and over it the large
+// glyph scaled down with Lanczos resampling.
 QImage render_icon(IconType type, bool is_active);
 
 // A borderless picture with a hand cursor; a left press calls the command.

@@ -5,14 +5,17 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <exception>
 #include <utility>
 
 #include "analysis/session_card.h"
+#include "core/program_paths.h"
 #include "platform/native_window.h"
 #include "platform/system.h"
 #include "platform/window_effects.h"
+#include "tray/desktop_notifier.h"
 #include "tray/tray_icon.h"
 #include "tray/tray_image.h"
 #include "tray/tray_popup.h"
@@ -21,6 +24,7 @@
 #include "ui/settings_page.h"
 #include "ui/welcome_window.h"
 #include "widgets/animated_notebook.h"
+#include "widgets/screen_fit.h"
 #include "widgets/ui_scale.h"
 
 namespace cellora {
@@ -47,13 +51,14 @@ MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
                        MainWindowOptions options, QWidget* parent)
     : QWidget(parent), reader_(std::move(reader)), clock_(clock), options_(std::move(options)) {
     update_ui_scale(this);
-    resize(s(WINDOW_WIDTH), s(WINDOW_HEIGHT));
+    resize(fit_to_screen(*this, QSize(s(WINDOW_WIDTH), s(WINDOW_HEIGHT))));
     setWindowTitle(QString());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(QString::fromLatin1(WINDOW_BACKGROUND)));
     setPalette(palette);
     setAutoFillBackground(true);
-    apply_glass_effect();
+    // Making the native window applies the glass effect (see event()).
+    winId();
 
     icon_ = load_window_icon(options_.icon_path);
     if (!icon_.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon_)));
@@ -86,6 +91,13 @@ MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
             [this] { on_tray_right_click(); });
         tray_->start();
     }
+    // Notices go where the desktop keeps them; the tray's balloon stands in
+    // where no notification service answers.
+    notifier_ = std::make_unique<DesktopNotifier>(
+        [this](const QString& title, const QString& message) {
+            if (tray_) tray_->show_notification(title, message);
+        },
+        DesktopNotifierOptions{QString::fromStdString(path_to_utf8(options_.icon_path))});
 
     if (settings_.first_run()) {
         welcome_ = new WelcomeWindow(this, [this] { go_to_settings_tab(); });
@@ -103,11 +115,23 @@ MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
 
 void MainWindow::apply_glass_effect() {
     try {
-        const auto frame = platform::frame_window_handle(static_cast<std::uintptr_t>(winId()));
-        if (frame) platform::apply_glass_effect(*frame);
+        const auto frame =
+            platform::frame_window_handle(static_cast<std::uintptr_t>(internalWinId()));
+        if (!frame) return;
+        if (options_.window_effects)
+            options_.window_effects(*frame);
+        else
+            platform::apply_glass_effect(*frame);
     } catch (const std::exception&) {
         // The window works without the effect.
     }
+}
+
+bool MainWindow::event(QEvent* event) {
+    // The effects belong to the native window: one made anew (a change of
+    // window flags, a screen that went away) gets them again.
+    if (event->type() == QEvent::WinIdChange && internalWinId() != 0) apply_glass_effect();
+    return QWidget::event(event);
 }
 
 void MainWindow::build_pages() {
@@ -185,10 +209,10 @@ void MainWindow::update_power() {
             const TrayPicture& picture = *update.tray_picture;
             tray_->set_icon(create_tray_image(picture.percent, picture.charging, picture.style));
         }
-        if (update.balloon)
-            tray_->show_notification(QString::fromStdString(update.balloon->title),
-                                     QString::fromStdString(update.balloon->message));
     }
+    if (update.balloon)
+        notifier_->notify(QString::fromStdString(update.balloon->title),
+                          QString::fromStdString(update.balloon->message));
 }
 
 void MainWindow::update_samples() {
@@ -209,9 +233,9 @@ void MainWindow::update_samples() {
         }
     }
     const SampleRun run = sampler_.finish_sample(settings_.high_drain_notify());
-    if (run.notice && tray_)
-        tray_->show_notification(QString::fromStdString(run.notice->title),
-                                 QString::fromStdString(run.notice->message));
+    if (run.notice)
+        notifier_->notify(QString::fromStdString(run.notice->title),
+                          QString::fromStdString(run.notice->message));
     header_texts_.forecast_line.set(run.forecast.line);
     live_.set_predicted_times(run.forecast.predicted_end_time, run.forecast.predicted_full_time);
     // The session list first, while it shows: the redraw's first step.
@@ -243,7 +267,7 @@ void MainWindow::reset_history_and_csv() {
 }
 
 void MainWindow::adjust_size() {
-    resize(s(WINDOW_WIDTH) - 2, s(WINDOW_HEIGHT) - 2);
+    resize(fit_to_screen(*this, QSize(s(WINDOW_WIDTH) - 2, s(WINDOW_HEIGHT) - 2)));
 }
 
 void MainWindow::preload_charts() {
@@ -254,20 +278,27 @@ void MainWindow::preload_charts() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    event->accept();
-    on_close();
+    // An accepted close destroys the native window: one hidden to the tray
+    // keeps it, so it comes back where it was and with its effects.
+    event->setAccepted(!on_close());
 }
 
-void MainWindow::on_close() {
+bool MainWindow::on_close() {
     // Hidden only while there is an icon to bring it back with: without a
     // tray, a hidden window could never be seen again.
     if (settings_.close_to_tray() && tray_ && tray_->is_visible()) {
+        // A position the program asked for is one a window manager keeps;
+        // one it chose itself it chooses anew when the window is mapped
+        // again, and the window would come back elsewhere. Asking for the
+        // place it has now is enough, even though nothing moves.
+        if (QWindow* window = windowHandle()) window->setFramePosition(window->framePosition());
         hide();
-        return;
+        return true;
     }
     hide();
     if (tray_) tray_->stop();
     exit_program(0);
+    return false;
 }
 
 void MainWindow::exit_program(int status) {

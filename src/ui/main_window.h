@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@
 namespace cellora {
 
 class AnimatedNotebook;
+class DesktopNotifier;
 class TrayIcon;
 class TrayPopupHost;
 class ChartPage;
@@ -62,6 +64,9 @@ struct MainWindowOptions {
     bool tray_icon = true;
     // Where the autostart entry lives; the platform's own when unset.
     std::shared_ptr<platform::AutostartStore> autostart;
+    // Gives a native window of the main window its look (the frame's
+    // handle); the platform's glass effect when unset.
+    std::function<void(std::uintptr_t frame)> window_effects;
 };
 
 class MainWindow : public QWidget {
@@ -82,7 +87,8 @@ public:
     // charts. The sampler's memories and the live status stay.
     void reset_history_and_csv();
 
-    // (s(620) − 2) × (s(600) − 2), whatever size the user gave the window.
+    // (s(620) − 2) × (s(600) − 2), whatever size the user gave the window,
+    // or less where the screen has no room for it.
     void adjust_size();
     // Lays the chart pages out once off-screen, then adjusts the size.
     void preload_charts();
@@ -116,13 +122,16 @@ public:
     WelcomeWindow* welcome() const;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void apply_glass_effect();
     void build_pages();
     void open_log();
-    void on_close();
+    // True when the window stays, hidden to the tray; false when the
+    // program ends.
+    bool on_close();
     void exit_program(int status);
 
     std::unique_ptr<BatteryReader> reader_;
@@ -151,6 +160,7 @@ private:
     QTimer sample_timer_;
 
     std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<DesktopNotifier> notifier_;
     std::unique_ptr<TrayPopupHost> popup_host_;
 };
 

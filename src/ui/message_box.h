@@ -5,11 +5,17 @@
 #include <QString>
 
 #include <deque>
+#include <memory>
 #include <vector>
 
+class QMessageBox;
 class QWidget;
 
 namespace cellora {
+
+inline constexpr const char* MESSAGE_YES_TEXT = "是";
+inline constexpr const char* MESSAGE_NO_TEXT = "否";
+inline constexpr const char* MESSAGE_OK_TEXT = "确定";
 
 // True when the user answered yes.
 bool ask_yes_no(QWidget* parent, const QString& title, const QString& text);
@@ -17,6 +23,12 @@ void show_info(QWidget* parent, const QString& title, const QString& text);
 void show_error(QWidget* parent, const QString& title, const QString& text);
 
 enum class MessageKind { Question, Information, Error };
+
+// The box that each of the three shows, not yet shown: a question has "是"
+// and "否" with "否" the default (the question before an irreversible
+// delete), the others one "确定". The buttons carry no pictures.
+std::unique_ptr<QMessageBox> make_message_box(QWidget* parent, MessageKind kind,
+                                              const QString& title, const QString& text);
 
 struct ShownMessage {
     MessageKind kind = MessageKind::Information;

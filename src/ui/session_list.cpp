@@ -167,10 +167,10 @@ void SessionList::paint(QPainter& painter, const QRect& exposed) {
 }
 
 void SessionList::paint_card(QPainter& painter, const QRect& card, const CardTexts& texts) const {
-    // The outline's 1-pixel line runs along pixel centres, so it stays whole
-    // inside the card.
-    draw_rounded_rect(painter, card.left() + 0.5, card.top() + 0.5, card.right() + 0.5,
-                      card.bottom() + 0.5, s(CARD_RADIUS), CARD_FILL, CARD_OUTLINE);
+    // The corners name the card's first and last pixel rows and columns,
+    // which the 1-pixel outline covers exactly.
+    draw_rounded_rect(painter, card.left(), card.top(), card.right(), card.bottom(), s(CARD_RADIUS),
+                      CARD_FILL, CARD_OUTLINE);
     const int content_width = card.width() - s(30);
     const int content_height = card.height() - s(20);
     const QRect content(card.left() + (card.width() - content_width) / 2,

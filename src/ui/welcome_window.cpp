@@ -210,7 +210,6 @@ WelcomeWindow::WelcomeWindow(QWidget* root, std::function<void()> on_go_settings
     paints_copy_ = painting == DimmerPainting::DarkenedCopy ||
                    (painting == DimmerPainting::Auto && window_opacity_ignored(root));
     dimmer_ = new WelcomeDimmer(root, paints_copy_);
-    dimmer_->take_copy();
 
     top_ = new QWidget(root, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     top_->setObjectName(QStringLiteral("top"));
@@ -245,13 +244,30 @@ WelcomeWindow::WelcomeWindow(QWidget* root, std::function<void()> on_go_settings
     content_frame_->adjustSize();
 
     canvas_->installEventFilter(this);
+    dimmer_->installEventFilter(this);
+    top_->installEventFilter(this);
     if (root) root->installEventFilter(this);
 
-    update_geometry();
-    dimmer_->show();
-    top_->show();
-    update_geometry(); // a window manager may place a window anew when it maps it
+    // Both windows show with the main window, never before or without it: a
+    // hidden start greets when the window first comes out of the tray.
+    if (!root || root->isVisible()) show_windows();
     schedule(WELCOME_START_DELAY_MS, &WelcomeWindow::start_animate);
+}
+
+void WelcomeWindow::show_windows() {
+    if (closed_) return;
+    update_geometry();
+    if (dimmer_) {
+        dimmer_->take_copy();
+        dimmer_->show();
+    }
+    if (top_) top_->show();
+    update_geometry(); // a window manager may place a window anew when it maps it
+}
+
+void WelcomeWindow::hide_windows() {
+    if (dimmer_) dimmer_->hide();
+    if (top_) top_->hide();
 }
 
 WelcomeWindow::~WelcomeWindow() {
@@ -333,7 +349,25 @@ void WelcomeWindow::go_settings() {
 }
 
 bool WelcomeWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == root_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    if (event->type() == QEvent::Close && (watched == dimmer_ || watched == top_)) {
+        // Only the button ends the greeting. A close request that reaches
+        // the shade or the sheet (a window manager's close key, a task
+        // switcher) was meant for the window they cover.
+        event->ignore();
+        if (root_) root_->close();
+        return true;
+    }
+    if (watched == root_ && event->type() == QEvent::Show) {
+        // The show is announced before the window is mapped; once the events
+        // queued now have run, the main window stands under its cover.
+        QTimer::singleShot(0, this, [this] {
+            if (root_ && root_->isVisible()) show_windows();
+        });
+    } else if (watched == root_ && event->type() == QEvent::Hide) {
+        // Hidden to the tray: the greeting waits with the window.
+        hide_windows();
+    } else if (watched == root_ &&
+               (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         update_geometry();
         if (event->type() == QEvent::Resize) request_copy();
     } else if (watched == root_ && event->type() == QEvent::UpdateRequest) {

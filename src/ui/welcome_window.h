@@ -85,6 +85,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void show_windows();
+    void hide_windows();
     void on_resize(int width, int height);
     void schedule(int delay_ms, void (WelcomeWindow::*step)());
     // Takes a new copy of the main window for the shade once the events

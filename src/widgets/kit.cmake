@@ -1,5 +1,6 @@
-# Scale and fonts, the rounded shape, the tab strip, the slim scrollbar and
-# the see-through colour of a window.
+# Scale and fonts, the rounded shape, the tab strip, the slim scrollbar, the
+# see-through colour of a window, a window's size within its screen, and
+# whether the desktop mixes translucent windows.
 target_sources(cellora_widgets PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ui_scale.h
   ${CMAKE_CURRENT_LIST_DIR}/ui_scale.cpp
@@ -13,4 +14,8 @@ target_sources(cellora_widgets PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/scrollable_canvas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour_key.h
   ${CMAKE_CURRENT_LIST_DIR}/colour_key.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screen_fit.h
+  ${CMAKE_CURRENT_LIST_DIR}/screen_fit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/desktop_composition.h
+  ${CMAKE_CURRENT_LIST_DIR}/desktop_composition.cpp
 )

@@ -104,6 +104,11 @@ std::optional<PixelRect> card_content_rect(int width, int height, double factor)
     return PixelRect{(width - band_width) / 2, top, band_width, band};
 }
 
+int settings_card_height(int design_height, int rows_height, double factor) {
+    const int needed = scale_size(50, factor) + rows_height + scale_size(10, factor);
+    return std::min(scale_size(design_height, factor), needed);
+}
+
 ToggleLook toggle_look(bool on, const QString& on_text, const QString& off_text) {
     return on ? ToggleLook{TOGGLE_ON_COLOR, on_text} : ToggleLook{TOGGLE_OFF_COLOR, off_text};
 }
@@ -139,7 +144,8 @@ PixelPoint text_baseline(PixelPoint at, TextAnchor anchor, int text_width, int a
 }
 
 SettingsCardCanvas::SettingsCardCanvas(QWidget* parent, QString title, int design_height)
-    : QWidget(parent), title_(std::move(title)), content_(new QWidget(this)) {
+    : QWidget(parent), title_(std::move(title)), design_height_(design_height),
+      content_(new QWidget(this)) {
     make_pointer_only(this);
     setFixedHeight(s(design_height));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -148,6 +154,18 @@ SettingsCardCanvas::SettingsCardCanvas(QWidget* parent, QString title, int desig
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     rows->setAlignment(Qt::AlignTop);
+    // A row added, shown or hidden asks the content frame to lay out anew.
+    content_->installEventFilter(this);
+}
+
+bool SettingsCardCanvas::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::LayoutRequest) fit_to_rows();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsCardCanvas::fit_to_rows() {
+    const int rows = content_->layout()->sizeHint().height();
+    setFixedHeight(settings_card_height(design_height_, rows, ui_scale_factor()));
 }
 
 void SettingsCardCanvas::paintEvent(QPaintEvent*) {

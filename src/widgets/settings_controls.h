@@ -57,6 +57,12 @@ struct PixelRect {
 // card is too low for any band; the rows then stay where they were.
 std::optional<PixelRect> card_content_rect(int width, int height, double factor);
 
+// The height of a card designed `design_height` high (design pixels) whose
+// rows need `rows_height` screen pixels: the designed height, or less when
+// the rows fit into less, so no empty band stays under them. Rows that need
+// more are cut at the band's bottom as before; the card never grows.
+int settings_card_height(int design_height, int rows_height, double factor);
+
 struct ToggleLook {
     std::string_view color;
     QString text;
@@ -95,9 +101,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Follows the rows: one shown or hidden changes what they need.
+    void fit_to_rows();
+
     QString title_;
+    int design_height_;
     QWidget* content_;
 };
 
@@ -183,7 +194,8 @@ private:
 
 // Stacks a card at the top of `parent` and returns its content frame, which
 // has a vertical layout for the caller's rows. `height` is the card's design
-// height; the card does not grow with its rows.
+// height; the card does not grow with its rows, and shrinks to them when
+// they need less.
 QWidget* create_settings_card(QWidget* parent, const QString& title, int height);
 
 ToggleButton* create_toggle_btn(QWidget* parent, Observable<bool> var,

@@ -14,20 +14,6 @@ using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
 
-TEST(ChooseMode, WholeCaseSensitiveSwitchesAnywhere) {
-    using Args = std::vector<std::string_view>;
-    const std::pair<Args, Mode> cases[] = {
-        {{}, Mode::Window},
-        {{"--minimized"}, Mode::WindowHidden},
-        {{"--cli"}, Mode::Console},
-        {{"--minimized", "x", "--cli"}, Mode::Console},
-        {{"--Minimized"}, Mode::Window},
-        {{"--cli=1", "-cli", "--minimized2"}, Mode::Window},
-        {{"foo", "--minimized"}, Mode::WindowHidden},
-    };
-    for (const auto& [args, mode] : cases) EXPECT_EQ(choose_mode(args), mode) << args.size();
-}
-
 TEST(ReadingLine, FieldsAndTheChargingPowerPart) {
     DetailedStatus charging;
     charging.charge_rate_mw = 15250;
@@ -111,13 +97,14 @@ TEST(MonitorBattery, LogsEachReadingAndStopsCleanlyOnCtrlC) {
 TEST(MonitorBattery, AFailedReadingEndsTheMonitorAfterWhatWasWritten) {
     TempDir dir;
     const auto log = dir / "battery_log.csv";
-    write_bytes(log, "2024-01-01T00:00:00,1.0,1,1\r\n"); // no header, not empty: none added
+    const std::string before = std::string(LOG_HEADER) + "2024-01-01T00:00:00,1.0,1,1\r\n";
+    write_bytes(log, before); // not empty: no second header
     const MonitorRun run =
         run_monitor({platform::SystemBatteryInfo{50.0, 1, false}, std::nullopt}, log, 99);
     EXPECT_EQ(run.output.substr(run.output.rfind("\n2024")),
               "\n2024-05-01T14:03:27 | 电量:  50.0% | 充电中: False | 剩余秒数: 1\n"
               "发生错误: 无法获取电池信息，可能是台式机或系统不支持。\n");
-    EXPECT_EQ(read_bytes(log), "2024-01-01T00:00:00,1.0,1,1\r\n2024-05-01T14:03:27,50.0,1,0\r\n");
+    EXPECT_EQ(read_bytes(log), before + "2024-05-01T14:03:27,50.0,1,0\r\n");
 }
 
 TEST(MonitorBattery, AnUnopenableLogIsTheOnlyLine) {

@@ -47,15 +47,27 @@ struct Child {
         }
     }
 
+    // Reads until `text` shows, within a budget that allows for a busy machine.
+    bool wait_for(std::string_view text) {
+        for (int i = 0; i < 400 && output.find(text) == std::string::npos; ++i)
+            read_available(std::chrono::milliseconds(50));
+        return output.find(text) != std::string::npos;
+    }
+
     int wait_exit() {
         int status = 0;
-        for (int i = 0; i < 500; ++i) {
+        // By the clock: once the child has closed its output, reads return at
+        // once, while the child may still take a moment to become waitable.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
             read_available(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (::waitpid(pid, &status, WNOHANG) == pid) {
                 read_available(std::chrono::milliseconds(200));
                 ::close(out_fd);
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
@@ -77,9 +89,15 @@ Child start(const std::filesystem::path& exe, std::vector<std::string> args,
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     std::vector<std::string> env;
+    const auto overridden = [&](std::string_view entry) {
+        for (const auto& extra : env_extra)
+            if (entry.substr(0, entry.find('=') + 1) == extra.substr(0, extra.find('=') + 1))
+                return true;
+        return false;
+    };
     for (char** e = environ; *e; ++e) {
         const std::string_view entry(*e);
-        if (entry.rfind("CELLORA_", 0) != 0) env.emplace_back(entry);
+        if (entry.rfind("CELLORA_", 0) != 0 && !overridden(entry)) env.emplace_back(entry);
     }
     env.insert(env.end(), env_extra.begin(), env_extra.end());
     std::vector<char*> envp, argv;
@@ -155,6 +173,72 @@ TEST_F(ConsoleProcess, SigtermStopsLikeCtrlC) {
     const std::string log = read_bytes(tmp / "app" / "battery_log.csv");
     EXPECT_TRUE(log.starts_with(std::string(LOG_HEADER))) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+}
+
+TEST_F(ConsoleProcess, VersionAndHelpPrintAndEndBeforeAnyFileIsTouched) {
+    Child version = start(exe, {"--cli", "--version"}, tmp / "elsewhere", {});
+    EXPECT_EQ(version.wait_exit(), 0);
+    EXPECT_EQ(version.output, std::string("Cellora ") + CELLORA_PROJECT_VERSION + "\n");
+    Child help = start(exe, {"--help"}, tmp / "elsewhere", {});
+    EXPECT_EQ(help.wait_exit(), 0);
+    EXPECT_TRUE(help.output.starts_with("用法: cellora")) << help.output;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp / "app"),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// One console per data folder: a second prints one line and ends with 1,
+// and once the first is gone (even killed) the folder is free again.
+TEST_F(ConsoleProcess, ASecondMonitorOfTheFolderSaysSoAndEndsWithOne) {
+    const std::vector<std::string> sim = {"CELLORA_BATTERY=sim"};
+    Child first = start(exe, {"--cli"}, tmp / "elsewhere", sim);
+    ASSERT_TRUE(first.wait_for("剩余秒数")) << first.output;
+
+    Child second = start(exe, {"--cli"}, tmp / "elsewhere", sim);
+    EXPECT_EQ(second.wait_exit(), 1);
+    EXPECT_EQ(second.output, "另一个 Cellora 正在使用数据文件夹 " + (tmp / "app").string() +
+                                 "，控制台监控不启动。\n");
+    // Every row is the first monitor's: one printed line each.
+    ::kill(first.pid, SIGINT);
+    EXPECT_EQ(first.wait_exit(), 0);
+    std::size_t printed = 0;
+    for (auto at = first.output.find("剩余秒数"); at != std::string::npos;
+         at = first.output.find("剩余秒数", at + 1))
+        ++printed;
+    const std::string log = read_bytes(tmp / "app" / "battery_log.csv");
+    EXPECT_EQ(static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n')), printed + 1)
+        << log;
+
+    Child killed = start(exe, {"--cli"}, tmp / "elsewhere", sim);
+    ASSERT_TRUE(killed.wait_for("剩余秒数")) << killed.output;
+    ::kill(killed.pid, SIGKILL);
+    EXPECT_EQ(killed.wait_exit(), 128 + SIGKILL);
+    Child after = start(exe, {"--cli"}, tmp / "elsewhere", sim);
+    EXPECT_TRUE(after.wait_for("剩余秒数")) << after.output;
+    ::kill(after.pid, SIGINT);
+    EXPECT_EQ(after.wait_exit(), 0);
+}
+
+// A program in a folder every user may write keeps its files in the user's
+// own folder; where that is shared too, it refuses to start.
+TEST_F(ConsoleProcess, AFolderOthersCanWriteIsLeftOrRefused) {
+    std::filesystem::permissions(tmp / "app", std::filesystem::perms::all);
+    std::filesystem::create_directories(tmp / "user");
+    Child moved = start(exe, {"--cli"}, tmp / "elsewhere",
+                        {"CELLORA_BATTERY=sim", "XDG_DATA_HOME=" + (tmp / "user").string()});
+    ASSERT_TRUE(moved.wait_for("剩余秒数")) << moved.output;
+    ::kill(moved.pid, SIGINT);
+    EXPECT_EQ(moved.wait_exit(), 0);
+    EXPECT_TRUE(std::filesystem::exists(tmp / "user" / "cellora" / "battery_log.csv"));
+    EXPECT_FALSE(std::filesystem::exists(tmp / "app" / "battery_log.csv"));
+
+    std::filesystem::permissions(tmp / "user" / "cellora", std::filesystem::perms::all);
+    Child refused = start(exe, {"--cli"}, tmp / "elsewhere",
+                          {"CELLORA_BATTERY=sim", "XDG_DATA_HOME=" + (tmp / "user").string()});
+    EXPECT_EQ(refused.wait_exit(), 1);
+    EXPECT_EQ(refused.output,
+              "数据文件夹不安全，Cellora 不在其中读写: " + (tmp / "user" / "cellora").string() +
+                  " (其他用户可以在其中写入)\n");
 }
 
 } // namespace

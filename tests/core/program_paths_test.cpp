@@ -19,15 +19,20 @@ TEST(ProgramPaths, ResourcesComeFromTheInstalledShareFolderWhenThereIsOne) {
 
 TEST(ProgramPaths, AnUnwritableProgramFolderMovesTheFilesToTheUserFolder) {
     TempDir dir;
-    EXPECT_EQ(choose_working_dir(dir.path(), dir / "user"), dir.path());
+    EXPECT_EQ(choose_working_dir(dir.path(), dir / "user").folder, dir.path());
     EXPECT_FALSE(std::filesystem::exists(dir / "user"));
     // A path below a plain file can be written by no one, not even root.
     testing::write_bytes(dir / "file", "x");
-    EXPECT_EQ(choose_working_dir(dir / "file" / "bin", dir / "user" / "cellora"),
-              dir / "user" / "cellora");
+    const WorkingDirChoice moved =
+        choose_working_dir(dir / "file" / "bin", dir / "user" / "cellora");
+    EXPECT_EQ(moved.folder, dir / "user" / "cellora");
+    EXPECT_EQ(moved.refusal, "");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "user" / "cellora"));
     EXPECT_TRUE(folder_is_writable(dir / "user" / "cellora"));
     EXPECT_FALSE(folder_is_writable(dir / "file" / "bin"));
+    // Where the system names no user folder the files stay beside the
+    // program, even if nothing can be written there.
+    EXPECT_EQ(choose_working_dir(dir / "file" / "bin", {}).folder, dir / "file" / "bin");
 }
 
 TEST(ProgramPaths, Utf8RoundTrip) {

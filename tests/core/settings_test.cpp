@@ -71,13 +71,17 @@ TEST(Settings, ValuesAreTakenByTheirTruthWithoutATypeTest) {
 TEST(Settings, AFailedSaveLeavesTheOldFileWhole) {
     TempDir dir;
     const auto path = dir / "config.json";
-    write_bytes(path, "{\"close_to_tray\": false}");
-    // A folder where the temporary file should go makes the save fail.
-    std::filesystem::create_directory(dir / "config.json.tmp");
+    // A folder in the file's place: the new file is written but cannot be
+    // renamed over it, so the save fails after the write.
+    std::filesystem::create_directory(path);
+    write_bytes(path / "keep", "{\"close_to_tray\": false}");
     Settings s;
     s.set("first_run", false);
     save_settings(s, path);
-    EXPECT_EQ(read_bytes(path), "{\"close_to_tray\": false}");
+    EXPECT_EQ(read_bytes(path / "keep"), "{\"close_to_tray\": false}");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string_view>
 #include <thread>
 
@@ -20,10 +21,16 @@ pid_t spawn(const std::vector<std::string>& args, const std::filesystem::path& c
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     std::vector<std::string> env;
+    // A name given twice would leave the choice to the child's getenv.
+    const auto overridden = [&](std::string_view entry) {
+        const auto name = entry.substr(0, entry.find('=') + 1);
+        return std::any_of(env_extra.begin(), env_extra.end(),
+                           [&](const std::string& extra) { return extra.starts_with(name); });
+    };
     for (char** e = environ; *e; ++e) {
         const std::string_view entry(*e);
         if (!entry.starts_with("CELLORA_") && !entry.starts_with("DISPLAY=") &&
-            !entry.starts_with("QT_QPA_PLATFORM="))
+            !entry.starts_with("QT_QPA_PLATFORM=") && !overridden(entry))
             env.emplace_back(entry);
     }
     env.insert(env.end(), env_extra.begin(), env_extra.end());

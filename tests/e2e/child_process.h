@@ -14,7 +14,8 @@ namespace cellora::testing {
 
 // Starts `args` (looked up on PATH) in `cwd`. The child gets this process's
 // environment without CELLORA_*, DISPLAY and QT_QPA_PLATFORM, plus
-// `env_extra` ("NAME=value" each). -1 when it cannot be started.
+// `env_extra` ("NAME=value" each, in place of this process's value of that
+// name). -1 when it cannot be started.
 pid_t spawn(const std::vector<std::string>& args, const std::filesystem::path& cwd,
             const std::vector<std::string>& env_extra);
 

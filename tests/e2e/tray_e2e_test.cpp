@@ -15,13 +15,14 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/battery_log.h"
 #include "core/settings.h"
 #include "e2e/child_process.h"
 #include "e2e/e2e_support.h"
+#include "e2e/program_windows.h"
+#include "e2e/save_screen.h"
 #include "e2e/x11_close.h"
 #include "e2e/x11_probe.h"
 #include "support/fake_power_supply.h"
@@ -36,13 +37,13 @@ using testing::Child;
 using testing::log_rows;
 using testing::poll_until;
 using testing::ProcessWindow;
+using testing::Program;
 using testing::REACT;
 using testing::read_bytes;
+using testing::save_screen;
 using testing::ScreenRect;
 using testing::TempDir;
 using testing::write_bytes;
-
-constexpr int MAIN_WINDOW_MIN_WIDTH = 400;
 
 bool contains(const ScreenRect& r, int x, int y) {
     return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
@@ -67,73 +68,14 @@ void move_pointer(int x, int y) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-// The screen now, or a part of it enlarged, into the screenshot folder.
-void save_screen(const std::string& display, const std::string& name,
-                 std::optional<ScreenRect> part = std::nullopt, int zoom = 1) {
-    const auto screen = testing::grab_screen(display);
-    ASSERT_TRUE(screen.has_value());
-    QImage image(screen->width, screen->height, QImage::Format_RGB32);
-    for (int y = 0; y < screen->height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < screen->width; ++x)
-            row[x] = 0xff000000u | screen->pixels[static_cast<std::size_t>(y * screen->width + x)];
-    }
-    if (part) image = image.copy(part->x, part->y, part->width, part->height);
-    if (zoom > 1) image = image.scaled(image.size() * zoom);
-    std::filesystem::create_directories(CELLORA_SCREENSHOT_DIR);
-    const auto path = std::filesystem::path(CELLORA_SCREENSHOT_DIR) / name;
-    EXPECT_TRUE(image.save(QString::fromStdString(path.string()))) << path;
-}
-
-class Program {
-public:
-    Program(std::string display, pid_t pid) : display_(std::move(display)), pid_(pid) {}
-
-    std::vector<ProcessWindow> viewable_top_levels() const {
-        std::vector<ProcessWindow> out;
-        for (const auto& w : testing::top_level_windows(display_, pid_))
-            if (w.viewable) out.push_back(w);
-        return out;
-    }
-    // The main window: the one top-level of window size, mapped or not.
-    std::optional<ProcessWindow> main_window() const {
-        for (const auto& w : testing::top_level_windows(display_, pid_))
-            if (w.at.width >= MAIN_WINDOW_MIN_WIDTH) return w;
-        return std::nullopt;
-    }
-    bool main_window_viewable() const {
-        const auto main = main_window();
-        return main && main->viewable;
-    }
-    // Tooltips and balloons: mapped past the window manager.
-    std::vector<ProcessWindow> viewable_overrides() const {
-        std::vector<ProcessWindow> out;
-        for (const auto& w : viewable_top_levels())
-            if (w.override_redirect) out.push_back(w);
-        return out;
-    }
-    // The right-click panel: a managed top-level that is not the main window.
-    std::optional<ProcessWindow> popup() const {
-        for (const auto& w : viewable_top_levels())
-            if (!w.override_redirect && w.at.width < MAIN_WINDOW_MIN_WIDTH) return w;
-        return std::nullopt;
-    }
-    // The icon as the tray host holds it, in the panel at the screen's bottom.
-    std::optional<ScreenRect> tray_icon() const {
-        for (const auto& w : testing::embedded_windows(display_, pid_))
-            if (w.at.width > 0 && w.at.y > 600) return w.at;
-        return std::nullopt;
-    }
-
-private:
-    std::string display_;
-    pid_t pid_;
-};
-
 TEST(TrayEndToEnd, HiddenStartIconClicksPowerNoticeCloseToTrayAndExitStrip) {
     const char* display_env = std::getenv("DISPLAY");
     ASSERT_TRUE(display_env && *display_env) << "run through with_tray_host.sh";
     const std::string display = display_env;
+    // A hidden start shows its window when no icon is up after a few
+    // seconds, so the tray host must be there before the program starts.
+    ASSERT_TRUE(poll_until([&] { return testing::tray_host_ready(display); }))
+        << "the tray host did not come up";
 
     TempDir tmp;
     const auto app_dir = tmp / "app";
@@ -221,26 +163,56 @@ TEST(TrayEndToEnd, HiddenStartIconClicksPowerNoticeCloseToTrayAndExitStrip) {
     EXPECT_FALSE(program.main_window_viewable());
     EXPECT_TRUE(program.tray_icon().has_value());
 
+    // The icon brings back the same window where it was: hidden, not
+    // destroyed, so it keeps its place and, on Windows, its effects.
+    click_at(centre_x(*icon), centre_y(*icon), 1);
+    ASSERT_TRUE(poll_until([&] { return program.main_window_viewable(); }))
+        << "a left click on the icon did not bring the window back";
+    const ProcessWindow back = *program.main_window();
+    EXPECT_EQ(back.id, main.id);
+    EXPECT_EQ(back.at.x, main.at.x);
+    EXPECT_EQ(back.at.y, main.at.y);
+    ASSERT_TRUE(testing::request_window_close(display, back.id));
+    ASSERT_TRUE(poll_until([&] { return !program.main_window_viewable(); }))
+        << "the window stayed on the screen after the second close";
+
     // The balloon goes by itself; until then it could cover the panel.
     ASSERT_TRUE(poll_until([&] { return program.viewable_overrides().empty(); }, 30s));
 
     // A right click opens the panel above the pointer, centred on it as far
-    // as the script's 1280 x 800 screen allows.
+    // as the script's 1280 x 800 screen allows. Without a compositing
+    // manager its shadow lies over a copy of the screen, around the panel.
     const int x = centre_x(*icon);
     const int y = centre_y(*icon);
     click_at(x, y, 3);
     std::optional<ProcessWindow> popup;
     ASSERT_TRUE(poll_until([&] { return (popup = program.popup()).has_value(); }))
         << "a right click on the icon opened no panel";
-    EXPECT_EQ(popup->at.width, POPUP_WIDTH);
-    EXPECT_EQ(popup->at.height, POPUP_HEIGHT);
-    EXPECT_EQ(popup->at.x, std::min(x - POPUP_WIDTH / 2, 1280 - POPUP_WIDTH));
-    EXPECT_EQ(popup->at.y, y - POPUP_HEIGHT - 10);
-    // The exit strip under the pointer, as a person would see it before the click.
-    const int strip_y = popup->at.y + popup->at.height - POPUP_EXIT_STRIP_HEIGHT / 2;
-    move_pointer(centre_x(popup->at), strip_y);
-    std::this_thread::sleep_for(300ms); // time to paint a hover colour, for the picture only
+    const ScreenRect panel{popup->at.x + POPUP_SHADOW_MARGIN, popup->at.y + POPUP_SHADOW_MARGIN,
+                           popup->at.width - 2 * POPUP_SHADOW_MARGIN,
+                           popup->at.height - 2 * POPUP_SHADOW_MARGIN};
+    EXPECT_EQ(panel.width, POPUP_WIDTH);
+    EXPECT_EQ(panel.height, POPUP_HEIGHT);
+    EXPECT_EQ(panel.x, std::min(x - POPUP_WIDTH / 2, 1280 - POPUP_WIDTH));
+    EXPECT_EQ(panel.y, y - POPUP_HEIGHT - 10);
+    // The exit strip under the pointer, as a person would see it before the
+    // click: its highlight shows where the panel's face was white.
+    const int strip_y = panel.y + panel.height - POPUP_EXIT_STRIP_HEIGHT / 2;
+    move_pointer(centre_x(panel), strip_y);
+    constexpr std::uint32_t EXIT_HOVER = 0xfff1f0;
+    EXPECT_TRUE(poll_until([&] {
+        const auto screen = testing::grab_screen(display);
+        return screen &&
+               screen->pixels[static_cast<std::size_t>(strip_y * screen->width + panel.x + 10)] ==
+                   EXIT_HOVER;
+    })) << "the exit strip did not light up under the pointer";
     save_screen(display, "e2e_tray_popup.png");
+    // The panel's face is opaque white over the grey root.
+    const auto screen = testing::grab_screen(display);
+    ASSERT_TRUE(screen.has_value());
+    EXPECT_EQ(screen->pixels[static_cast<std::size_t>((panel.y + 5) * screen->width + panel.x +
+                                                      panel.width / 2)],
+              0xffffffu);
     ASSERT_TRUE(program.popup().has_value()) << "the panel closed by itself";
 
     // "退出" ends the program at once with status 0, the window still hidden.

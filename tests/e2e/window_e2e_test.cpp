@@ -1,21 +1,21 @@
 // The real program in window mode on a private Xvfb display, reading a fake
-// power-supply folder: the window appears, the log grows by a row a second,
-// the window pictures itself, and a close request ends it with status 0.
+// power-supply folder: the window appears with the product's name in its
+// title bar, the log grows by a row a second, the window pictures itself, and
+// a close request ends it with status 0, also one that arrives during the
+// start-up or reaches the welcome's shade or sheet.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/battery_log.h"
 #include "e2e/e2e_support.h"
 #include "e2e/x11_close.h"
+#include "e2e/x11_probe.h"
 #include "support/fake_power_supply.h"
 #include "support/temp_dir.h"
 
@@ -23,66 +23,86 @@ namespace cellora {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Child;
 using testing::log_rows;
+using testing::poll_until;
+using testing::ProcessWindow;
+using testing::REACT;
 using testing::read_bytes;
 using testing::request_window_close;
-using testing::spawn;
-using testing::stop;
 using testing::TempDir;
-using testing::wait_exit;
-using testing::write_bytes;
 using testing::write_discharging_laptop;
 using testing::Xvfb;
 
-std::string run_output(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    if (!pipe) return out;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, pipe.get())) out += buf;
+constexpr int MAIN_WINDOW_MIN_WIDTH = 400;
+
+std::vector<ProcessWindow> viewable_windows(const std::string& display, pid_t pid) {
+    std::vector<ProcessWindow> out;
+    for (const ProcessWindow& w : testing::top_level_windows(display, pid))
+        if (w.viewable && !w.override_redirect) out.push_back(w);
     return out;
 }
 
-TEST(WindowEndToEnd, OpensLogsEverySecondPicturesItselfAndClosesWithStatusZero) {
+// The main window, told from the welcome's shade of the same size by being
+// no tool window.
+std::optional<ProcessWindow> main_window(const std::string& display, pid_t pid) {
+    for (const ProcessWindow& w : viewable_windows(display, pid))
+        if (!w.utility && w.at.width >= MAIN_WINDOW_MIN_WIDTH) return w;
+    return std::nullopt;
+}
+
+// A program started in a folder of its own on a screen of its own.
+struct Started {
     TempDir tmp;
-    const Xvfb xvfb(tmp.path());
-    ASSERT_TRUE(xvfb.running());
-    std::filesystem::create_directories(tmp / "app");
-    const auto exe = tmp / "app" / "cellora";
-    std::filesystem::copy_file(CELLORA_EXE, exe);
-    write_discharging_laptop(tmp / "ps");
+    Xvfb xvfb{tmp.path()};
+    std::filesystem::path app_dir = tmp / "app";
 
-    const auto shot = tmp / "window.png";
-    const pid_t app =
-        spawn({exe.string()}, tmp.path(),
-              {"DISPLAY=" + xvfb.display(), "QT_QPA_PLATFORM=xcb",
-               "CELLORA_POWER_SUPPLY=" + (tmp / "ps").string(),
-               "CELLORA_SCREENSHOT=" + shot.string(), "CELLORA_SCREENSHOT_AFTER_MS=2500"});
-    ASSERT_GT(app, 0);
-
-    unsigned long window = 0;
-    const std::string search =
-        "DISPLAY=" + xvfb.display() + " xdotool search --onlyvisible --class cellora 2>/dev/null";
-    for (int i = 0; i < 150 && window == 0; ++i) {
-        const std::string found = run_output(search);
-        if (!found.empty())
-            window = std::stoul(found);
-        else
-            std::this_thread::sleep_for(100ms);
+    Started() {
+        std::filesystem::create_directories(app_dir);
+        std::filesystem::copy_file(CELLORA_EXE, app_dir / "cellora");
+        write_discharging_laptop(tmp / "ps");
     }
-    ASSERT_NE(window, 0u) << "no window appeared";
+    std::vector<std::string> env() const {
+        return {"DISPLAY=" + xvfb.display(), "QT_QPA_PLATFORM=xcb",
+                "CELLORA_POWER_SUPPLY=" + (tmp / "ps").string()};
+    }
+    std::string exe() const { return (app_dir / "cellora").string(); }
+};
+
+// A PNG file ends with its IEND chunk; before that it is still being written.
+bool complete_png(const std::filesystem::path& path) {
+    static const std::string IEND("IEND\xae\x42\x60\x82", 8);
+    const std::string png = read_bytes(path);
+    return png.size() >= 24 && png.substr(0, 8) == std::string("\x89PNG\r\n\x1a\n", 8) &&
+           png.substr(png.size() - IEND.size()) == IEND;
+}
+
+TEST(WindowEndToEnd, OpensLogsEverySecondPicturesItselfAndClosesWithStatusZero) {
+    Started program;
+    ASSERT_TRUE(program.xvfb.running());
+    const std::string& display = program.xvfb.display();
+    const auto shot = program.tmp / "window.png";
+    std::vector<std::string> env = program.env();
+    env.push_back("CELLORA_SCREENSHOT=" + shot.string());
+    env.push_back("CELLORA_SCREENSHOT_AFTER_MS=2500");
+    Child app({program.exe()}, program.tmp.path(), env);
+    ASSERT_TRUE(app.started());
+
+    std::optional<ProcessWindow> window;
+    ASSERT_TRUE(poll_until([&] { return (window = main_window(display, app.pid())).has_value(); }))
+        << "no window appeared";
+    // The window's own title is empty; the title bar names the product.
+    EXPECT_EQ(window->title, "Cellora");
 
     // Rows arrive once a second: three more come, and never more than one a
     // second (the timer re-arms only after its run).
-    const auto log = tmp / "app" / LOG_FILE_NAME;
+    const auto log = program.app_dir / LOG_FILE_NAME;
     // The window shows before its first refresh and sample (which draws the
     // tray picture first), so the first row may follow the window a moment later.
-    for (int i = 0; i < 100 && log_rows(log) == 0; ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(poll_until([&] { return log_rows(log) >= 1; })) << "no row was logged";
     const std::size_t first = log_rows(log);
-    EXPECT_GE(first, 1u);
     const auto since = std::chrono::steady_clock::now();
-    while (log_rows(log) < first + 3 && std::chrono::steady_clock::now() - since < 20s)
-        std::this_thread::sleep_for(50ms);
+    poll_until([&] { return log_rows(log) >= first + 3; });
     const std::size_t added = log_rows(log) - first;
     const auto whole_seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - since)
@@ -92,13 +112,8 @@ TEST(WindowEndToEnd, OpensLogsEverySecondPicturesItselfAndClosesWithStatusZero) 
     EXPECT_EQ(read_bytes(log).substr(0, LOG_HEADER.size()), LOG_HEADER);
     EXPECT_NE(read_bytes(log).find(",85.71428571428571,14400,0\r\n"), std::string::npos);
 
-    for (int i = 0; i < 100 && !std::filesystem::exists(shot); ++i)
-        std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(std::filesystem::exists(shot));
-    std::this_thread::sleep_for(200ms); // the save may still be writing
+    ASSERT_TRUE(poll_until([&] { return complete_png(shot); })) << "no picture of the window";
     const std::string png = read_bytes(shot);
-    ASSERT_GE(png.size(), 24u);
-    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     // Taken after the size adjustment that follows the chart preload: two
     // pixels short of 620 x 600 at Xvfb's 96 dots per inch.
     const auto be32 = [&png](std::size_t at) {
@@ -114,11 +129,58 @@ TEST(WindowEndToEnd, OpensLogsEverySecondPicturesItselfAndClosesWithStatusZero) 
                                std::filesystem::path(CELLORA_SCREENSHOT_DIR) / "e2e_window.png",
                                std::filesystem::copy_options::overwrite_existing);
 
-    ASSERT_TRUE(request_window_close(xvfb.display(), window));
-    const auto status = wait_exit(app, 10s);
-    if (!status) stop(app);
+    ASSERT_TRUE(request_window_close(display, window->id));
+    const auto status = app.wait_exit(REACT);
     ASSERT_TRUE(status.has_value()) << "the program did not end on close";
     EXPECT_EQ(*status, 0);
+}
+
+// No tray host runs here, so every close request ends the program. The
+// welcome's shade and sheet are windows of their own that a window manager's
+// close key or a task switcher can reach; such a request is meant for the
+// window they cover, not for one half of the greeting.
+TEST(WindowEndToEnd, ACloseRequestDuringTheFirstStartEndsTheProgramWhicheverWindowItReaches) {
+    enum class Target { FirstShown, Shade, Sheet };
+    struct Case {
+        const char* name;
+        Target target;
+    };
+    const Case cases[] = {
+        {"the first window to show, at once", Target::FirstShown},
+        {"the welcome's shade", Target::Shade},
+        {"the welcome's sheet", Target::Sheet},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Started program;
+        ASSERT_TRUE(program.xvfb.running());
+        const std::string& display = program.xvfb.display();
+        Child app({program.exe()}, program.tmp.path(), program.env());
+        ASSERT_TRUE(app.started());
+
+        unsigned long target = 0;
+        const auto find_target = [&] {
+            const std::vector<ProcessWindow> shown = viewable_windows(display, app.pid());
+            if (c.target == Target::FirstShown) {
+                if (!shown.empty()) target = shown.front().id;
+                return target != 0;
+            }
+            const auto main = main_window(display, app.pid());
+            if (!main) return false;
+            for (const ProcessWindow& w : shown) {
+                if (!w.utility || w.at.width != main->at.width) continue;
+                const bool shade = w.at.height == main->at.height;
+                if (shade == (c.target == Target::Shade)) target = w.id;
+            }
+            return target != 0;
+        };
+        ASSERT_TRUE(poll_until(find_target)) << "the window to close never showed";
+
+        ASSERT_TRUE(request_window_close(display, target));
+        const auto status = app.wait_exit(REACT);
+        ASSERT_TRUE(status.has_value()) << "the program did not end on close";
+        EXPECT_EQ(*status, 0);
+    }
 }
 
 } // namespace

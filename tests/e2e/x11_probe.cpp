@@ -63,6 +63,42 @@ std::optional<pid_t> window_pid(Display* x, Window window) {
     return pid;
 }
 
+// The window's property `name` of `type`, as its bytes; empty when unset.
+std::string property_bytes(Display* x, Window window, const char* name, Atom type) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string out;
+    if (XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 1024, False, type, &actual,
+                           &format, &items, &after, &data) == Success &&
+        data) {
+        if (actual == type && format == 8) out.assign(reinterpret_cast<const char*>(data), items);
+        XFree(data);
+    }
+    return out;
+}
+
+bool has_window_type(Display* x, Window window, const char* type_name) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_WINDOW_TYPE", False), 0, 32, False,
+                           XA_ATOM, &actual, &format, &items, &after, &data) == Success &&
+        data) {
+        const Atom wanted = XInternAtom(x, type_name, False);
+        const auto* types = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; format == 32 && i < items; ++i)
+            if (types[i] == wanted) found = true;
+        XFree(data);
+    }
+    return found;
+}
+
 std::optional<ProcessWindow> describe(Display* x, Window window) {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(x, window, &attributes)) return std::nullopt;
@@ -76,6 +112,8 @@ std::optional<ProcessWindow> describe(Display* x, Window window) {
     out.at = {root_x, root_y, attributes.width, attributes.height};
     out.viewable = attributes.map_state == IsViewable;
     out.override_redirect = attributes.override_redirect != 0;
+    out.utility = has_window_type(x, window, "_NET_WM_WINDOW_TYPE_UTILITY");
+    out.title = property_bytes(x, window, "_NET_WM_NAME", XInternAtom(x, "UTF8_STRING", False));
     return out;
 }
 
@@ -113,6 +151,34 @@ std::vector<ProcessWindow> embedded_windows(const std::string& display, pid_t pi
     for (const Window top : children(x, DefaultRootWindow(x)))
         if (window_pid(x, top) != pid) walk(top);
     return out;
+}
+
+bool tray_host_ready(const std::string& display) {
+    const Connection connection(display);
+    Display* x = connection.get();
+    if (!x) return false;
+    const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(x));
+    return XGetSelectionOwner(x, XInternAtom(x, selection.c_str(), False)) != 0;
+}
+
+std::string window_title(const std::string& display, unsigned long window) {
+    const Connection connection(display);
+    Display* x = connection.get();
+    if (!x) return {};
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(x, "UTF8_STRING", False), &type, &format, &items, &after,
+                           &data) == Success &&
+        data) {
+        if (format == 8) title.assign(reinterpret_cast<const char*>(data), items);
+        XFree(data);
+    }
+    return title;
 }
 
 std::optional<ScreenImage> grab_screen(const std::string& display) {

@@ -23,6 +23,8 @@ struct ProcessWindow {
     ScreenRect at; // in root coordinates
     bool viewable = false;
     bool override_redirect = false; // tooltips and balloons bypass the window manager
+    bool utility = false;           // a tool window that belongs to another one
+    std::string title;              // as the title bar and the task bar show it
 };
 
 // The children of the root window that `pid` owns (by _NET_WM_PID), mapped
@@ -32,6 +34,12 @@ std::vector<ProcessWindow> top_level_windows(const std::string& display, pid_t p
 // The viewable windows of `pid` that sit inside another client's window, as a
 // tray host's socket holds an embedded icon.
 std::vector<ProcessWindow> embedded_windows(const std::string& display, pid_t pid);
+
+// Whether a tray host (an XEmbed system tray) holds the screen's tray selection.
+bool tray_host_ready(const std::string& display);
+
+// The window's title as the window manager reads it (_NET_WM_NAME, UTF-8).
+std::string window_title(const std::string& display, unsigned long window);
 
 struct ScreenImage {
     int width = 0;

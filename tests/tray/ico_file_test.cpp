@@ -9,10 +9,20 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
 
 namespace cellora {
 namespace {
@@ -159,6 +169,8 @@ TEST(IcoFile, PlantedLinkIsReplacedAndItsTargetUntouched) {
         if (c.target_exists) write_bytes(victim, "keep me");
         const fs::path path = shared / TRAY_ICON_FILE_NAME;
         fs::create_symlink(victim, path);
+        // Planted by another user: tests run as root, who may hand it over.
+        ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
 
         ASSERT_TRUE(write_ico_file(qpath(path), create_tray_image(42.0, false)));
         EXPECT_FALSE(fs::is_symlink(path));
@@ -170,6 +182,27 @@ TEST(IcoFile, PlantedLinkIsReplacedAndItsTargetUntouched) {
     }
 }
 
+#ifdef _WIN32
+// Windows has no per-process file size limit. Another program that holds the
+// file open without sharing its deletion (an icon loader may) makes the
+// replacing rename fail instead.
+class WriteFailure {
+public:
+    explicit WriteFailure(const fs::path& path)
+        : handle_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {
+        EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << GetLastError();
+    }
+    ~WriteFailure() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    WriteFailure(const WriteFailure&) = delete;
+    WriteFailure& operator=(const WriteFailure&) = delete;
+
+private:
+    HANDLE handle_;
+};
+#else
 // Writing stops past a size limit that binds root as well; the signal it
 // raises would end the test, so it is ignored for the duration.
 class FileSizeLimit {
@@ -193,6 +226,12 @@ private:
     void (*previous_handler_)(int) = nullptr;
 };
 
+class WriteFailure : FileSizeLimit {
+public:
+    explicit WriteFailure(const fs::path&) : FileSizeLimit(1000) {} // the file needs 4286 bytes
+};
+#endif
+
 TEST(IcoFile, FailedWriteLeavesTheOldFile) {
     const TempDir dir;
     const fs::path path = dir / TRAY_ICON_FILE_NAME;
@@ -200,7 +239,7 @@ TEST(IcoFile, FailedWriteLeavesTheOldFile) {
     const std::string old_bytes = read_bytes(path);
 
     {
-        const FileSizeLimit limit(1000); // the file needs 4286 bytes
+        const WriteFailure failure(path);
         EXPECT_FALSE(write_ico_file(qpath(path), create_tray_image(66.0, false)));
     }
     EXPECT_EQ(read_bytes(path), old_bytes);

@@ -29,7 +29,7 @@ TEST(IcoReference, PillowReadsEveryPixelAsWritten) {
     const QImage picture = create_tray_image(12.0, false, "white");
     const QImage cases[] = {sample_image(), ico_source_image(picture)};
     for (const QImage& source : cases) {
-        ASSERT_TRUE(replace_file(QString::fromStdString(ico_path.string()), encode_ico(source)));
+        testing::write_bytes(ico_path, encode_ico(source).toStdString());
         ASSERT_EQ(QProcess::execute(QStringLiteral(CELLORA_SYSTEM_PYTHON),
                                     {QStringLiteral(CELLORA_PILLOW_ICO_SCRIPT),
                                      QString::fromStdString(ico_path.string()),

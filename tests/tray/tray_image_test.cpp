@@ -69,29 +69,46 @@ TEST(TrayRules, PlacementFormula) {
     }
 }
 
-TEST(TrayFont, SubstituteSizeShrinksOnlyFacesTooWideForTheBody) {
-    EXPECT_EQ(substitute_font_pixels(0), 120);
-    EXPECT_EQ(substitute_font_pixels(184), 120);
-    EXPECT_EQ(substitute_font_pixels(185), 119);
-    EXPECT_EQ(substitute_font_pixels(250), 88);
-    EXPECT_EQ(substitute_font_pixels(368), 60);
+TEST(TrayFont, ASubstituteIsSizedByItsInkToFillTheBoxOneWay) {
+    struct Case {
+        TextSize ink;
+        int pixels;
+        int sized;
+    };
+    const Case cases[] = {
+        {{60, 50}, 120, 240},   // short and narrow: grown until its ink is 100 high
+        {{130, 88}, 120, 136},  // two digits: the height decides
+        {{250, 88}, 120, 88},   // "100" in a wide face: the width decides
+        {{184, 100}, 120, 120}, // exactly the box
+        {{0, 0}, 120, 120},     // no ink: as it is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.ink.width << "x" << c.ink.height);
+        EXPECT_EQ(substitute_font_pixels(c.ink, c.pixels), c.sized);
+    }
 }
 
-TEST(TrayFont, FirstLoadableFileWinsAtFullSizeThenAFittedSystemBoldSans) {
-    // A listed file is taken as it is, at 120 pixels.
-    const QRawFont chosen =
-        load_tray_font({QStringLiteral("/nonexistent/seguisb.ttf"), CELLORA_BOLD_SANS_FILE});
-    ASSERT_TRUE(chosen.isValid());
-    EXPECT_EQ(chosen.familyName(), QStringLiteral("DejaVu Sans"));
-    EXPECT_EQ(chosen.pixelSize(), 120.0);
+TEST(TrayFont, SubstituteInkIsCentredInTheBody) {
+    // The body spans 16..240 and 48..208: its middle pixel is (128, 128).
+    EXPECT_EQ(centred_text_origin({100, 80}, {0, 0}), (TrayPoint{78, 88}));
+    EXPECT_EQ(centred_text_origin({101, 81}, {6, 22}), (TrayPoint{72, 66}));
+}
 
-    // None of the files here: the system's bold sans draws the digits, sized
-    // so that "100" keeps inside the outline.
-    const QRawFont fallback = load_tray_font({QStringLiteral("/nonexistent/segoeui.ttf")});
-    ASSERT_TRUE(fallback.isValid());
-    EXPECT_GE(fallback.weight(), static_cast<int>(QFont::DemiBold));
-    EXPECT_TRUE(fallback.supportsCharacter(QChar('8')));
-    EXPECT_LE(fallback.pixelSize(), 120.0);
+TEST(TrayFont, FirstLoadableFileWinsAtFullSizeThenTheSystemBoldSans) {
+    // A listed file is taken as it is, at 120 pixels, for the exact rule.
+    const TrayFace chosen =
+        load_tray_font({QStringLiteral("/nonexistent/seguisb.ttf"), CELLORA_BOLD_SANS_FILE});
+    ASSERT_TRUE(chosen.font.isValid());
+    EXPECT_TRUE(chosen.preferred);
+    EXPECT_EQ(chosen.font.familyName(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(chosen.font.pixelSize(), 120.0);
+
+    // None of the files here: the system's bold sans draws the digits.
+    const TrayFace fallback = load_tray_font({QStringLiteral("/nonexistent/segoeui.ttf")});
+    ASSERT_TRUE(fallback.font.isValid());
+    EXPECT_FALSE(fallback.preferred);
+    EXPECT_GE(fallback.font.weight(), static_cast<int>(QFont::DemiBold));
+    EXPECT_TRUE(fallback.font.supportsCharacter(QChar('8')));
 }
 
 bool is(QRgb pixel, Rgba c) {
@@ -113,7 +130,7 @@ QRect red_ink(const QImage& canvas) {
 }
 
 TEST(TrayCanvas, ShellGeometryWithOutlineGrowingInward) {
-    const QRawFont font = load_tray_font({CELLORA_BOLD_SANS_FILE});
+    const TrayFace font = load_tray_font({CELLORA_BOLD_SANS_FILE});
     for (const char* style : {"default", "white"}) {
         SCOPED_TRACE(style);
         const QImage canvas = draw_tray_canvas(5.0, style, font);
@@ -144,9 +161,10 @@ TEST(TrayCanvas, ShellGeometryWithOutlineGrowingInward) {
 }
 
 TEST(TrayCanvas, DigitsSitWhereThePlacementFormulaPutsThem) {
-    const QRawFont font = load_tray_font({CELLORA_BOLD_SANS_FILE});
+    const TrayFace face = load_tray_font({CELLORA_BOLD_SANS_FILE});
+    const QRawFont& font = face.font;
     for (const double percent : {5.0, 12.0}) {
-        const QImage canvas = draw_tray_canvas(percent, "default", font);
+        const QImage canvas = draw_tray_canvas(percent, "default", face);
         // The ink's own box from the face's outlines, placed by the formula.
         const QString text = QString::fromStdString(tray_digits(percent));
         const auto glyphs = font.glyphIndexesForString(text);
@@ -169,6 +187,32 @@ TEST(TrayCanvas, DigitsSitWhereThePlacementFormulaPutsThem) {
         EXPECT_NEAR(drawn.right(), expected.right(), 1);
         EXPECT_NEAR(drawn.top(), expected.top(), 1);
         EXPECT_NEAR(drawn.bottom(), expected.bottom(), 1);
+    }
+}
+
+// Without the Windows faces the digits' ink fills the box of the substitute
+// rule one way and sits in the middle of the body; the bottom third is not
+// left empty.
+TEST(TrayCanvas, SubstituteDigitsAreCentredAndFillTheirBox) {
+    const TrayFace face = load_tray_font({QStringLiteral("/nonexistent.ttf")});
+    ASSERT_FALSE(face.preferred);
+    for (const double percent : {5.0, 14.0, 57.0, 100.0}) {
+        SCOPED_TRACE(percent);
+        // The digits: what differs from the same picture drawn without a face.
+        const QImage with = draw_tray_canvas(percent, "default", face);
+        const QImage without = draw_tray_canvas(percent, "default", TrayFace{});
+        QRect ink;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y)) ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_NEAR(ink.center().x(), 128, 2);
+        EXPECT_NEAR(ink.center().y(), 128, 2);
+        EXPECT_LE(ink.height(), TRAY_SUBSTITUTE_INK_HEIGHT + 2);
+        EXPECT_LE(ink.width(), TRAY_SUBSTITUTE_TEXT_WIDTH + 2);
+        const bool fills = ink.height() >= TRAY_SUBSTITUTE_INK_HEIGHT - 3 ||
+                           ink.width() >= TRAY_SUBSTITUTE_TEXT_WIDTH - 3;
+        EXPECT_TRUE(fills) << ink.width() << "x" << ink.height();
     }
 }
 

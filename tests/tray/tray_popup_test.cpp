@@ -48,6 +48,15 @@ int open_popups() {
     return count;
 }
 
+// The window as it paints itself over nothing: a translucent window's grab()
+// leaves what it does not paint undefined on the offscreen platform.
+QImage painted(QWidget* window) {
+    QImage image(window->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    window->render(&image);
+    return image;
+}
+
 void flush_deletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -127,10 +136,18 @@ TEST(TrayPopupWindow, StandsAboveThePointerInsideTheScreen) {
         {{3195, 20}, right_monitor, {3060, 30}},    // second monitor's top-right corner
     };
     TrayPopupHost host(nullptr, nullptr);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.pointer.x << "," << c.pointer.y);
-        CustomTrayPopup* popup = host.open({"50%", "使用电池", "", ""}, {c.pointer, c.screen});
-        EXPECT_EQ(popup->geometry(), QRect(c.corner, QSize(140, 210)));
+    for (const PopupBackdrop backdrop : {PopupBackdrop::Glass, PopupBackdrop::Shadowed}) {
+        // The shadow lies around the panel, which keeps its size and place.
+        const int margin = backdrop == PopupBackdrop::Glass ? 0 : 12;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << c.pointer.x << "," << c.pointer.y << " margin " << margin);
+            CustomTrayPopup* popup =
+                host.open({"50%", "使用电池", "", ""}, {c.pointer, c.screen}, backdrop);
+            EXPECT_EQ(popup->panel_geometry(), QRect(c.corner, QSize(140, 210)));
+            EXPECT_EQ(popup->geometry(),
+                      popup->panel_geometry().adjusted(-margin, -margin, margin, margin));
+        }
     }
     flush_deletes();
 }
@@ -182,30 +199,101 @@ TEST(TrayPopupWindow, LosingTheFocusClosesIt) {
 }
 
 TEST(TrayPopupWindow, ExitStripRunsTheExitOnceAndHighlightsOnHover) {
-    int exits = 0;
-    TrayPopupHost host(nullptr, [&] { ++exits; });
-    QPointer<CustomTrayPopup> popup =
-        host.open({"57%", "充电中", "", ""}, {{400, 400}, {0, 0, 800, 600}});
-    auto* strip = popup->findChild<QWidget*>(QStringLiteral("exit"));
-    ASSERT_NE(strip, nullptr);
-    EXPECT_EQ(strip->geometry(), QRect(0, 210 - 32, 140, 32));
-    EXPECT_EQ(strip->cursor().shape(), Qt::PointingHandCursor);
+    struct Case {
+        PopupBackdrop backdrop;
+        QRect strip;         // in the panel
+        QColor face;         // at a point of the strip, not hovered
+        QPoint outer_corner; // in the strip: its outermost lower corner
+        bool corner_lit;     // whether the highlight reaches that corner
+    };
+    // With the glass the strip spans the whole panel and the system rounds
+    // the window; the shadowed panel keeps its border and round corners
+    // around the highlight.
+    const Case cases[] = {
+        {PopupBackdrop::Glass, {0, 210 - 32, 140, 32}, {0xff, 0xff, 0xfe}, {0, 31}, true},
+        {PopupBackdrop::Shadowed, {1, 210 - 1 - 32, 138, 32}, {0xff, 0xff, 0xff}, {0, 31}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.backdrop));
+        int exits = 0;
+        TrayPopupHost host(nullptr, [&] { ++exits; });
+        QPointer<CustomTrayPopup> popup =
+            host.open({"57%", "充电中", "", ""}, {{400, 400}, {0, 0, 800, 600}}, c.backdrop);
+        auto* strip = popup->findChild<QWidget*>(QStringLiteral("exit"));
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->geometry(), c.strip);
+        EXPECT_EQ(strip->cursor().shape(), Qt::PointingHandCursor);
 
-    const QPoint corner(2, 2);
-    EXPECT_EQ(strip->grab().toImage().pixelColor(corner), QColor(0xff, 0xff, 0xfe));
-    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
-    QApplication::sendEvent(strip, &enter);
-    EXPECT_EQ(strip->grab().toImage().pixelColor(corner), QColor(0xff, 0xf1, 0xf0));
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(strip, &leave);
-    EXPECT_EQ(strip->grab().toImage().pixelColor(corner), QColor(0xff, 0xff, 0xfe));
+        // As the window shows it: the strip over the panel's face.
+        const auto seen = [&](QPoint in_strip) {
+            const QColor c = painted(popup).pixelColor(strip->mapTo(popup, in_strip));
+            return QColor(c.rgb()); // its colour, whatever shows through
+        };
+        const QPoint inside(10, 2);
+        EXPECT_EQ(seen(inside), c.face);
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QApplication::sendEvent(strip, &enter);
+        EXPECT_EQ(seen(inside), QColor(0xff, 0xf1, 0xf0));
+        EXPECT_EQ(seen(c.outer_corner) == QColor(0xff, 0xf1, 0xf0), c.corner_lit);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(strip, &leave);
+        EXPECT_EQ(seen(inside), c.face);
 
-    QTest::mouseClick(strip, Qt::RightButton);
-    EXPECT_EQ(exits, 0);
-    QTest::mouseDClick(strip, Qt::LeftButton); // press, release, then a second press
-    EXPECT_EQ(exits, 1);
-    flush_deletes();
-    EXPECT_TRUE(popup.isNull());
+        QTest::mouseClick(strip, Qt::RightButton);
+        EXPECT_EQ(exits, 0);
+        QTest::mouseDClick(strip, Qt::LeftButton); // press, release, then a second press
+        EXPECT_EQ(exits, 1);
+        flush_deletes();
+        EXPECT_TRUE(popup.isNull());
+    }
+}
+
+// Where nothing blurs what lies behind, the panel is an opaque white card
+// with a grey 1-pixel border and a shadow that fades outward and falls a
+// little lower than it rises; over a copy of the screen where the desktop
+// mixes no alpha.
+TEST(TrayPopupWindow, TheShadowedPanelIsOpaqueWithABorderAndASoftShadow) {
+    // A desktop of one colour under the panel.
+    const QColor desk(0x3a, 0x6e, 0xa5);
+    QWidget desktop;
+    QPalette palette = desktop.palette();
+    palette.setColor(QPalette::Window, desk);
+    desktop.setPalette(palette);
+    desktop.setAutoFillBackground(true);
+    desktop.setGeometry(0, 0, 800, 600);
+    desktop.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&desktop));
+    for (const PopupBackdrop backdrop :
+         {PopupBackdrop::Shadowed, PopupBackdrop::ShadowedOnScreenCopy}) {
+        SCOPED_TRACE(static_cast<int>(backdrop));
+        TrayPopupHost host(nullptr, nullptr);
+        CustomTrayPopup* popup =
+            host.open({"57%", "充电中", "", ""}, {{400, 400}, {0, 0, 800, 600}}, backdrop);
+        const QImage image = painted(popup);
+        const QRect panel(popup->panel()->pos(), popup->panel()->size());
+        const int mid_y = panel.center().y();
+        const int mid_x = panel.center().x();
+        EXPECT_EQ(image.pixelColor(panel.left() + 5, mid_y), QColor(Qt::white));
+        EXPECT_EQ(image.pixelColor(panel.left(), mid_y), QColor(0xd9, 0xd9, 0xd9));
+        EXPECT_EQ(image.pixelColor(panel.right(), mid_y), QColor(0xd9, 0xd9, 0xd9));
+        EXPECT_EQ(image.pixelColor(mid_x, panel.top()), QColor(0xd9, 0xd9, 0xd9));
+
+        // How much the shadow darkens or covers a pixel of the margin.
+        const auto shade = [&](int x, int y) {
+            const QColor c = image.pixelColor(x, y);
+            if (backdrop == PopupBackdrop::Shadowed) return c.alpha();
+            EXPECT_EQ(c.alpha(), 255);
+            return qGray(desk.rgb()) - qGray(c.rgb());
+        };
+        const int near_below = shade(mid_x, panel.bottom() + 3);
+        const int far_below = shade(mid_x, panel.bottom() + 10);
+        const int near_above = shade(mid_x, panel.top() - 3);
+        EXPECT_GT(near_below, 0);
+        EXPECT_GT(near_below, far_below);
+        EXPECT_GT(near_below, near_above);
+        EXPECT_GT(shade(panel.left() - 2, mid_y), 0);
+        flush_deletes();
+    }
 }
 
 TEST(TrayPopupWindow, LinesStackTopDownWithTheStripAtTheBottom) {
@@ -220,7 +308,7 @@ TEST(TrayPopupWindow, LinesStackTopDownWithTheStripAtTheBottom) {
         ASSERT_NE(label, nullptr);
         const QRect box = label->geometry();
         EXPECT_GE(box.top(), bottom);
-        EXPECT_TRUE(popup->rect().contains(box));
+        EXPECT_TRUE(popup->panel()->rect().contains(box));
         // The whole text fits: nothing is cut at the label's edges.
         if (label->wordWrap())
             EXPECT_GE(box.height(), label->heightForWidth(box.width()));

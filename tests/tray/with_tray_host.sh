@@ -13,21 +13,8 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# -displayfd: the server picks a free display and names it, so parallel runs
-# never collide.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-tries=0
-until grep -q '[0-9]' "$work/display" 2>/dev/null; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 100 ]; then
-        cat "$work/xvfb.log" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
-DISPLAY=":$(head -n 1 "$work/display")"
-export DISPLAY
+. "$(dirname "$0")/../support/xvfb.sh"
+start_xvfb "$work"
 
 trayer --edge bottom --align right --widthtype request --height 24 >"$work/trayer.log" 2>&1 &
 trayer_pid=$!

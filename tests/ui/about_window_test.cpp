@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <tuple>
 
 #include "support/temp_dir.h"
@@ -71,6 +72,8 @@ TEST_F(AboutWindowTest, LogoLeadsTheContentAndWithoutItTheNameMovesUp) {
         SCOPED_TRACE(c.name);
         auto* about = new AboutWindow(&parent, c.icon);
         QLabel* name = about->name_label();
+        // The version is the project's one, given to CMake's project().
+        EXPECT_EQ(about->version_label()->text(), QStringLiteral("v" CELLORA_PROJECT_VERSION));
         ASSERT_EQ(about->logo() != nullptr, c.logo);
         if (c.logo) {
             EXPECT_EQ(about->logo()->pixmap().size(), QSize(52, 52));
@@ -87,28 +90,54 @@ TEST_F(AboutWindowTest, CloseButtonTurnsRedUnderThePointer) {
     auto* about = new AboutWindow(&parent, {});
     AboutCloseButton* button = about->close_btn();
     ASSERT_EQ(button->size(), QSize(36, 36));
-    // The cross runs from (13, 13) to (23, 23) and back across.
-    auto look = [button] {
+    // The cross runs from (13, 13) to (23, 23) and back across, clear of
+    // (18, 12) between its upper arms; its smooth one-pixel strokes cover
+    // the pixels on their middle nearly, not wholly.
+    auto look = [button](const QColor& cross) {
         const QImage image = button->grab().toImage();
-        return std::tuple{image.pixelColor(2, 2), image.pixelColor(15, 15),
-                          image.pixelColor(20, 15)};
+        const QColor on_stroke = image.pixelColor(15, 15);
+        const bool near_cross = std::abs(on_stroke.red() - cross.red()) <= 24 &&
+                                std::abs(on_stroke.green() - cross.green()) <= 24 &&
+                                std::abs(on_stroke.blue() - cross.blue()) <= 24;
+        return std::tuple{image.pixelColor(2, 2), near_cross, image.pixelColor(18, 12)};
     };
     const QColor header("#f7f8fa");
-    EXPECT_EQ(look(), std::tuple(header, QColor("#666666"), header));
+    const QColor grey("#666666");
+    EXPECT_EQ(look(grey), std::tuple(header, true, header));
 
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(button, &enter);
     const QColor red("#ff4d4f");
-    EXPECT_EQ(look(), std::tuple(red, QColor(Qt::white), red));
+    EXPECT_EQ(look(Qt::white), std::tuple(red, true, red));
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(button, &leave);
-    EXPECT_EQ(look(), std::tuple(header, QColor("#666666"), header));
+    EXPECT_EQ(look(grey), std::tuple(header, true, header));
 
     QPointer<AboutWindow> alive(about);
     QTest::mouseClick(button, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+}
+
+// Two smooth strokes: shades between the stroke and the header colour along
+// their edges (a jagged cross has only the two), and the same on both sides
+// of the vertical through its centre.
+TEST_F(AboutWindowTest, TheCloseCrossIsTwoSmoothSymmetricStrokes) {
+    auto* about = new AboutWindow(&parent, {});
+    const QImage image = about->close_btn()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int side = image.width();
+    int shades = 0;
+    int asymmetric = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int grey = qGray(image.pixel(x, y));
+            if (grey > 0x66 + 8 && grey < 0xf7 - 8) ++shades;
+            if (std::abs(grey - qGray(image.pixel(side - 1 - x, y))) > 1) ++asymmetric;
+        }
+    EXPECT_GT(shades, 20);
+    EXPECT_EQ(asymmetric, 0);
+    about->close();
 }
 
 } // namespace

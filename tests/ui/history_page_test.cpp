@@ -399,6 +399,35 @@ TEST_F(HistoryPageTest, OnlyTheCardsInViewArePaintedAndTheViewStaysInsideAfterAR
     EXPECT_TRUE(list.scrollbar()->thumb() == std::nullopt);
 }
 
+TEST_F(HistoryPageTest, ACardsOutlineIsOnePixelOnTheGridBetweenPageAndFace) {
+    sessions = make_sessions(2);
+    show_page();
+    page.set_hist_view(HistView::List);
+    finish_slide();
+    const QImage image = page.list_holder()->canvas()->grab().toImage();
+    const int left = s(CARD_MARGIN_X);
+    const int right = image.width() - s(CARD_MARGIN_X) - 1;
+    const int top = s(CARD_MARGIN_Y);
+    const int bottom = top + s(CARD_HEIGHT) - 1;
+    const int mid_y = top + s(CARD_HEIGHT) / 2;
+    const int mid_x = image.width() / 2;
+    struct Probe {
+        QPoint outline, outside, inside;
+    };
+    const Probe probes[] = {
+        {{left, mid_y}, {left - 1, mid_y}, {left + 1, mid_y}},
+        {{right, mid_y}, {right + 1, mid_y}, {right - 1, mid_y}},
+        {{mid_x, top}, {mid_x, top - 1}, {mid_x, top + 1}},
+        {{mid_x, bottom}, {mid_x, bottom + 1}, {mid_x, bottom - 1}},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(::testing::Message() << p.outline.x() << "," << p.outline.y());
+        EXPECT_TRUE(near(image.pixelColor(p.outline), "#e6e9f0", 1));
+        EXPECT_TRUE(near(image.pixelColor(p.outside), "#f2f4fb", 1));
+        EXPECT_TRUE(near(image.pixelColor(p.inside), "#ffffff", 1));
+    }
+}
+
 // The page inside the window: the rule runs in the sampling run, and the
 // clearing of the data leaves the list alone.
 TEST(HistoryPageInWindow, SamplingRebuildsTheListOnlyInListModeAndClearingLeavesIt) {

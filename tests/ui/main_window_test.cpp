@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -129,6 +130,7 @@ protected:
         options.icon_path = icon_path;
         options.exit_program = [this](int status) { exit_statuses.push_back(status); };
         options.autostart = autostart;
+        options.window_effects = [this](std::uintptr_t frame) { effects_applied.push_back(frame); };
         auto window = std::make_unique<MainWindow>(
             std::make_unique<BatteryReader>(std::make_unique<FakeSystem>(battery),
                                             std::make_unique<FakeDetailed>(battery)),
@@ -151,6 +153,7 @@ protected:
     HandClock clock;
     std::filesystem::path icon_path;
     std::vector<int> exit_statuses;
+    std::vector<std::uintptr_t> effects_applied;
     std::shared_ptr<MemoryAutostart> autostart = std::make_shared<MemoryAutostart>();
 };
 
@@ -345,6 +348,19 @@ TEST_F(MainWindowTest, TabsSizeAndClose) {
     window->show();
     window->close();
     EXPECT_EQ(exit_statuses, std::vector<int>{0});
+}
+
+TEST_F(MainWindowTest, EveryNativeWindowOfTheMainWindowGetsTheGlassEffect) {
+    auto window = make_window();
+    // Made in the constructor, before any content.
+    ASSERT_EQ(effects_applied.size(), 1u);
+    EXPECT_EQ(effects_applied.back(), window->internalWinId());
+    // New window flags make the native window anew; the look comes with it.
+    window->setWindowFlags(window->windowFlags() | Qt::WindowStaysOnTopHint);
+    window->show();
+    ASSERT_NE(window->internalWinId(), 0u);
+    ASSERT_EQ(effects_applied.size(), 2u);
+    EXPECT_EQ(effects_applied.back(), window->internalWinId());
 }
 
 TEST_F(MainWindowTest, TheHeaderLogoComesFromTheIconWhenItCanBeRead) {

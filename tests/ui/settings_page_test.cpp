@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/autostart_sandbox.h"
 #include "support/temp_dir.h"
 #include "ui/about_window.h"
 #include "ui/message_box.h"
@@ -50,17 +51,9 @@ std::string with_line(std::string_view text, std::string_view from, std::string_
 
 class SettingsPageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_xdg_ = old;
-        ::setenv("XDG_CONFIG_HOME", (dir / "xdg").c_str(), 1);
-        store = platform::create_autostart_store();
-    }
+    void SetUp() override { store = autostart.store(); }
     void TearDown() override {
         page.reset();
-        if (old_xdg_)
-            ::setenv("XDG_CONFIG_HOME", old_xdg_->c_str(), 1);
-        else
-            ::unsetenv("XDG_CONFIG_HOME");
         remove_wheel_handler();
     }
 
@@ -85,19 +78,15 @@ protected:
     DropdownField* style_field() const {
         return page->row(SettingsRow::TrayStyle)->findChild<DropdownField*>();
     }
-    std::string entry_text() const { return read_bytes(entry); }
 
     testing::TempDir dir;
     std::filesystem::path config = dir / "config.json";
-    std::filesystem::path entry = dir / "xdg" / "autostart" / "cellora.desktop";
+    testing::AutostartSandbox autostart{dir.path()};
     std::unique_ptr<platform::AutostartStore> store;
     QWidget main_window;
     Settings settings;
     std::function<void()> reset = [] {};
     std::unique_ptr<SettingsPage> page;
-
-private:
-    std::optional<std::string> old_xdg_;
 };
 
 TEST_F(SettingsPageTest, EachSwitchSavesTheFourSwitchKeysAndKeepsTheRest) {
@@ -123,7 +112,7 @@ TEST_F(SettingsPageTest, EachSwitchSavesTheFourSwitchKeysAndKeepsTheRest) {
         QTest::mouseClick(toggle(c.row), Qt::LeftButton);
         EXPECT_EQ(read_bytes(config), with_line(STORED, c.line_before, c.line_after));
         // With autostart off the hidden-start switch is a setting only.
-        EXPECT_FALSE(std::filesystem::exists(entry));
+        EXPECT_FALSE(autostart.has_entry());
     }
 }
 
@@ -142,8 +131,7 @@ TEST_F(SettingsPageTest, AutostartWritesTheEntryOnlyAndRowTwoFollowsIt) {
     // On, with the hidden start already chosen.
     QTest::mouseClick(toggle(SettingsRow::Startup), Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_NE(entry_text().find("\nExec=\"/opt/cellora/cellora\" --minimized\n"), std::string::npos)
-        << entry_text();
+    EXPECT_EQ(autostart.command(), "\"/opt/cellora/cellora\" --minimized");
     ASSERT_TRUE(row2->isVisible());
     EXPECT_EQ(row2->geometry().top(), row1->geometry().bottom() + 1);
     EXPECT_EQ(row3->geometry().top(), row2->geometry().bottom() + 1);
@@ -151,14 +139,13 @@ TEST_F(SettingsPageTest, AutostartWritesTheEntryOnlyAndRowTwoFollowsIt) {
 
     // The hidden-start switch saves the setting and rewrites the entry at once.
     QTest::mouseClick(toggle(SettingsRow::StartupMinimized), Qt::LeftButton);
-    EXPECT_NE(entry_text().find("\nExec=\"/opt/cellora/cellora\"\n"), std::string::npos)
-        << entry_text();
+    EXPECT_EQ(autostart.command(), "\"/opt/cellora/cellora\"");
     EXPECT_EQ(read_bytes(config), STORED);
 
     // Off: the entry goes, row 2 hides and keeps its value.
     QTest::mouseClick(toggle(SettingsRow::Startup), Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(std::filesystem::exists(entry));
+    EXPECT_FALSE(autostart.has_entry());
     EXPECT_FALSE(row2->isVisible());
     EXPECT_FALSE(page->switches().startup_minimized_var.get());
     EXPECT_EQ(row3->geometry().top(), row1->geometry().bottom() + 1);
@@ -166,8 +153,7 @@ TEST_F(SettingsPageTest, AutostartWritesTheEntryOnlyAndRowTwoFollowsIt) {
 }
 
 TEST_F(SettingsPageTest, AnExistingEntryShowsAutostartOnWithRowTwo) {
-    std::filesystem::create_directories(entry.parent_path());
-    write_bytes(entry, "written by hand");
+    autostart.write_by_hand();
     make_page();
     show_page();
     EXPECT_TRUE(page->switches().startup_var.get());

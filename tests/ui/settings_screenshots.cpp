@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 
+#include "support/autostart_sandbox.h"
 #include "support/temp_dir.h"
 #include "widgets/scrollable_canvas.h"
 
@@ -24,10 +25,9 @@ TEST(SettingsScreenshots, SettingsPageAndAboutWindow) {
     ASSERT_TRUE(out.mkpath(QStringLiteral(".")));
     testing::TempDir dir;
     // Autostart on, so that the page shows its second row.
-    ::setenv("XDG_CONFIG_HOME", (dir / "xdg").c_str(), 1);
-    std::filesystem::create_directories(dir / "xdg" / "autostart");
-    testing::write_bytes(dir / "xdg" / "autostart" / "cellora.desktop", "[Desktop Entry]\n");
-    auto store = platform::create_autostart_store();
+    const testing::AutostartSandbox autostart(dir.path());
+    autostart.write_by_hand();
+    auto store = autostart.store();
 
     QWidget main_window;
     main_window.setGeometry(100, 50, 620, 600);
@@ -52,7 +52,6 @@ TEST(SettingsScreenshots, SettingsPageAndAboutWindow) {
     EXPECT_TRUE(
         about->grab().toImage().save(out.filePath(QStringLiteral("about_window_hover.png"))));
     about->close();
-    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

@@ -6,7 +6,8 @@ cellora_add_test(NAME test_ui_settings LABEL widget
     about_window_test.cpp
   LIBS cellora_ui Qt6::Test)
 target_compile_definitions(test_ui_settings PRIVATE
-  CELLORA_ICON_FILE="${PROJECT_SOURCE_DIR}/resources/icon.png")
+  CELLORA_ICON_FILE="${PROJECT_SOURCE_DIR}/resources/icon.png"
+  CELLORA_PROJECT_VERSION="${PROJECT_VERSION}")
 
 cellora_add_test(NAME screenshots_ui_settings LABEL screenshots
   SOURCES

@@ -181,6 +181,39 @@ TEST_F(WelcomeOverlay, TheSheetsCornersAreCutOutAndItsFaceIsNot) {
     EXPECT_TRUE(mask.contains(button.center()));
 }
 
+// A close request that reaches the shade or the sheet closes the main window
+// (here a plain widget, which hides); the greeting hides with it, waits, and
+// comes back with the window. Only the button ends it.
+TEST_F(WelcomeOverlay, ACloseOfShadeOrSheetClosesTheMainWindowAndTheGreetingWaitsForIt) {
+    for (QWidget* closed : {welcome->dimmer(), welcome->top()}) {
+        SCOPED_TRACE(closed->objectName().toStdString());
+        ASSERT_TRUE(closed->isVisible());
+        EXPECT_FALSE(closed->close());
+        EXPECT_FALSE(root.isVisible());
+        EXPECT_FALSE(welcome->dimmer()->isVisible());
+        EXPECT_FALSE(welcome->top()->isVisible());
+
+        root.show();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return welcome->dimmer()->isVisible() && welcome->top()->isVisible(); }, 2000));
+        EXPECT_EQ(welcome->dimmer()->geometry(), client());
+    }
+    EXPECT_EQ(callbacks, 0);
+}
+
+TEST(WelcomeOverHiddenWindow, ShowsNothingUntilTheMainWindowShows) {
+    QWidget root;
+    root.setGeometry(30, 40, 400, 300);
+    WelcomeWindow welcome(
+        &root, [] {}, [](int, std::function<void()>) {});
+    EXPECT_FALSE(welcome.dimmer()->isVisible());
+    EXPECT_FALSE(welcome.top()->isVisible());
+    root.show();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return welcome.dimmer()->isVisible() && welcome.top()->isVisible(); }, 2000));
+    EXPECT_EQ(welcome.dimmer()->geometry(), QRect(root.mapToGlobal(QPoint(0, 0)), root.size()));
+}
+
 // Where window opacity is ignored, the shade shows the main window itself
 // with black at 30 % over it: every channel at 70 %. The pixels of `shade`
 // that are not `factor` times those of `root` (± 1).

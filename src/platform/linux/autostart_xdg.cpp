@@ -1,15 +1,15 @@
 // The Linux counterpart of the Windows Run key: a desktop entry in the XDG
 // autostart folder, which every freedesktop session starts at log-on.
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "platform/app_id.h"
 #include "platform/autostart_store.h"
+#include "platform/replace_file.h"
 
 namespace cellora::platform {
 
@@ -78,23 +78,16 @@ public:
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
         if (ec) throw std::runtime_error(describe(path.parent_path(), ec));
+        // The icon by the app id, as the menu entry has it, so that the
+        // session's list of log-on programs shows our logo.
         const std::string entry = "[Desktop Entry]\nType=Application\nName=Cellora\n"
-                                  "Comment=Battery monitor\nExec=" +
-                                  exec_value(command) +
+                                  "Comment=Battery monitor\nIcon=" +
+                                  std::string(APP_ID) + "\nExec=" + exec_value(command) +
                                   "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
-        const auto temp = path.parent_path() / ".cellora.desktop.tmp";
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            out << entry;
-            out.flush();
-            if (!out)
-                throw std::runtime_error(
-                    describe(temp, std::error_code(errno, std::generic_category())));
-        }
-        std::filesystem::rename(temp, path, ec);
-        if (ec) {
-            std::filesystem::remove(temp, ec);
-            throw std::runtime_error(describe(path, ec));
+        try {
+            replace_file(path, entry);
+        } catch (const std::filesystem::filesystem_error& e) {
+            throw std::runtime_error(describe(path, e.code()));
         }
     }
 

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -117,9 +118,17 @@ struct BatteryPart {
     ChargeState state = ChargeState::Unknown;
 };
 
+// A driver that answers absurd figures (INT64_MAX from a broken gauge) gets
+// them treated as unreadable rather than wrapped into garbage.
+std::optional<std::int64_t> rounded(double value) {
+    constexpr double LIMIT = 9.2e18; // just inside the range of int64
+    if (!(std::fabs(value) < LIMIT)) return std::nullopt;
+    return std::llround(value);
+}
+
 std::optional<std::int64_t> scaled(std::optional<std::int64_t> value, double factor) {
     if (!value) return std::nullopt;
-    return std::llround(static_cast<double>(*value) * factor);
+    return rounded(static_cast<double>(*value) * factor);
 }
 
 std::optional<std::int64_t> positive(std::optional<std::int64_t> value) {
@@ -167,10 +176,10 @@ BatteryPart read_battery(const Supply& battery) {
     const auto current_ua = battery.integer("current_now");
     std::optional<std::int64_t> rate_mw;
     if (const auto power_uw = battery.integer("power_now")) {
-        rate_mw = std::llround(std::fabs(static_cast<double>(*power_uw)) * 1e-3);
+        rate_mw = rounded(std::fabs(static_cast<double>(*power_uw)) * 1e-3);
     } else if (current_ua && voltage_now_uv) {
-        rate_mw = std::llround(std::fabs(static_cast<double>(*current_ua)) *
-                               static_cast<double>(*voltage_now_uv) * 1e-9);
+        rate_mw = rounded(std::fabs(static_cast<double>(*current_ua)) *
+                          static_cast<double>(*voltage_now_uv) * 1e-9);
     }
     if (rate_mw && static_cast<double>(*rate_mw) > MAX_PLAUSIBLE_RATE_MW) rate_mw.reset();
 
@@ -199,14 +208,17 @@ BatteryPart read_battery(const Supply& battery) {
     return part;
 }
 
-// A sum over the batteries is only known when every part is.
+// A sum over the batteries is only known when every part is, and fits.
 struct Total {
     std::optional<std::int64_t> value = 0;
     void add(std::optional<std::int64_t> part) {
-        if (value && part)
+        constexpr auto MAX = std::numeric_limits<std::int64_t>::max();
+        constexpr auto MIN = std::numeric_limits<std::int64_t>::min();
+        if (value && part && (*part >= 0 ? *value <= MAX - *part : *value >= MIN - *part)) {
             *value += *part;
-        else
-            value.reset();
+            return;
+        }
+        value.reset();
     }
 };
 
@@ -286,19 +298,18 @@ std::optional<PowerSupplyScan> scan_power_supply(const fs::path& root) {
                     static_cast<double>(*d.full_charged_capacity_mwh);
     d.power_online = mains_online(mains, batteries);
 
-    SystemBatteryInfo& s = scan.system;
-    if (first.capacity_percent)
-        s.percent = static_cast<double>(*first.capacity_percent);
-    else if (d.percent)
-        s.percent = *d.percent;
-    else
-        s.percent = 0.0;
+    // A charge that cannot be read is no reading: a 0 % taken for it would
+    // put a false dip into the log, the charts and the forecast.
+    if (!first.capacity_percent && !d.percent) return scan;
+    SystemBatteryInfo& s = scan.system.emplace();
+    s.percent = first.capacity_percent ? static_cast<double>(*first.capacity_percent) : *d.percent;
     if (first.time_to_empty_s && *first.time_to_empty_s > 0) {
         s.secsleft = *first.time_to_empty_s;
     } else if (d.charging == false && d.discharge_rate_mw &&
                *d.discharge_rate_mw > MIN_RATE_FOR_ESTIMATE_MW && d.remaining_capacity_mwh) {
-        s.secsleft = std::llround(3600.0 * static_cast<double>(*d.remaining_capacity_mwh) /
-                                  static_cast<double>(*d.discharge_rate_mw));
+        s.secsleft = rounded(3600.0 * static_cast<double>(*d.remaining_capacity_mwh) /
+                             static_cast<double>(*d.discharge_rate_mw))
+                         .value_or(-1);
     } else {
         s.secsleft = -1;
     }

@@ -10,9 +10,11 @@
 namespace cellora::platform {
 
 // What one scan of a power_supply folder says; nothing when the folder holds
-// no system battery (a desktop, or only a mouse's battery).
+// no system battery (a desktop, or only a mouse's battery). The system values
+// are missing when the battery's charge cannot be read at the moment: such a
+// reading fails, as the Windows query's unknown percent does.
 struct PowerSupplyScan {
-    SystemBatteryInfo system;
+    std::optional<SystemBatteryInfo> system;
     DetailedReading detailed;
 };
 std::optional<PowerSupplyScan> scan_power_supply(const std::filesystem::path& root);

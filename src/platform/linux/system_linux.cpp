@@ -36,17 +36,6 @@ std::filesystem::path executable_path() {
     return path;
 }
 
-std::filesystem::path user_data_dir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
-        return std::filesystem::path(xdg) / "cellora";
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share" / "cellora";
-}
-
-void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::filesystem::rename(from, to); // rename(2) replaces atomically
-}
-
 void init_console() {}
 
 namespace stop_request {

@@ -8,6 +8,9 @@ namespace cellora::platform {
 void set_dpi_awareness() {}
 void apply_glass_effect(std::uintptr_t) {}
 void apply_rounded_corners(std::uintptr_t) {}
+bool glass_backdrop_available() {
+    return false;
+}
 bool apply_colour_key(std::uintptr_t, std::uint32_t) {
     return false;
 }

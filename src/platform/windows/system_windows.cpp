@@ -3,13 +3,6 @@
 
 #include <windows.h>
 
-#include <shlobj.h>
-// SHGetKnownFolderPath needs the folder's GUID defined somewhere; defining it
-// here spares us a link to libuuid for one constant.
-#include <initguid.h>
-
-#include <knownfolders.h>
-
 #include <algorithm>
 #include <system_error>
 #include <vector>
@@ -53,37 +46,6 @@ std::filesystem::path executable_path() {
                                     "GetModuleFileNameW");
         buffer.resize(buffer.size() * 2);
     }
-}
-
-std::filesystem::path user_data_dir() {
-    PWSTR folder = nullptr;
-    const HRESULT hr = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder);
-    std::filesystem::path base;
-    if (SUCCEEDED(hr) && folder) base = folder;
-    CoTaskMemFree(folder);
-    if (base.empty()) {
-        // Without a shell profile the environment still names the folder.
-        const DWORD size = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
-        if (size > 0) {
-            std::wstring value(size, L'\0');
-            const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), size);
-            value.resize(length);
-            base = value;
-        }
-    }
-    if (base.empty())
-        throw std::system_error(static_cast<int>(HRESULT_CODE(hr)), std::system_category(),
-                                "the local application data folder is unknown");
-    return base / L"Cellora";
-}
-
-void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-    // WRITE_THROUGH: the call returns only once the rename is on disk, so a
-    // power cut leaves either the old or the new file, never neither.
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw std::filesystem::filesystem_error(
-            "replace_file", from, to,
-            std::error_code(static_cast<int>(GetLastError()), std::system_category()));
 }
 
 void init_console() {

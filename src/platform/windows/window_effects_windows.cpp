@@ -30,6 +30,8 @@ const EffectEntryPoints& system_entry_points() {
             L"user32.dll", "SetWindowCompositionAttribute");
         e.dwm_set_window_attribute =
             lookup<decltype(e.dwm_set_window_attribute)>(L"dwmapi.dll", "DwmSetWindowAttribute");
+        e.dwm_is_composition_enabled = lookup<decltype(e.dwm_is_composition_enabled)>(
+            L"dwmapi.dll", "DwmIsCompositionEnabled");
         return e;
     }();
     return entry;
@@ -61,6 +63,12 @@ void apply_glass_effect(const EffectEntryPoints& entry, void* hwnd) {
     apply_rounded_corners(entry, hwnd);
 }
 
+bool glass_backdrop_available(const EffectEntryPoints& entry) {
+    if (!entry.set_window_composition_attribute || !entry.dwm_is_composition_enabled) return false;
+    int enabled = 0;
+    return entry.dwm_is_composition_enabled(&enabled) >= 0 && enabled != 0;
+}
+
 } // namespace windows
 
 void set_dpi_awareness() {
@@ -75,6 +83,10 @@ void apply_glass_effect(std::uintptr_t native_handle) {
 void apply_rounded_corners(std::uintptr_t native_handle) {
     windows::apply_rounded_corners(windows::system_entry_points(),
                                    reinterpret_cast<void*>(native_handle));
+}
+
+bool glass_backdrop_available() {
+    return windows::glass_backdrop_available(windows::system_entry_points());
 }
 
 // Layered windows have had colour keys since Windows 2000, so user32 is bound

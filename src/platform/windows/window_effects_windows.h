@@ -38,6 +38,7 @@ struct EffectEntryPoints {
                                                      WindowCompositionAttributeData*) = nullptr;
     long(__stdcall* dwm_set_window_attribute)(void*, unsigned long, const void*,
                                               unsigned long) = nullptr;
+    long(__stdcall* dwm_is_composition_enabled)(int* enabled) = nullptr;
 };
 
 // The entry points of this Windows (shcore, user32, dwmapi), looked up once.
@@ -46,5 +47,7 @@ const EffectEntryPoints& system_entry_points();
 void set_dpi_awareness(const EffectEntryPoints& entry);
 void apply_glass_effect(const EffectEntryPoints& entry, void* hwnd);
 void apply_rounded_corners(const EffectEntryPoints& entry, void* hwnd);
+// The accent call exists and the desktop composes windows.
+bool glass_backdrop_available(const EffectEntryPoints& entry);
 
 } // namespace cellora::platform::windows

@@ -41,6 +41,7 @@ TEST_F(XdgAutostart, TheEntryIsTheDesktopFileAndItsExecLine) {
     EXPECT_TRUE(check_startup(*store_));
     EXPECT_EQ(read_bytes(entry()), "[Desktop Entry]\nType=Application\nName=Cellora\n"
                                    "Comment=Battery monitor\n"
+                                   "Icon=io.github.cellora.Cellora\n"
                                    "Exec=\"/opt/cellora/bin/cellora\" --minimized\n"
                                    "Terminal=false\nX-GNOME-Autostart-enabled=true\n");
     set_startup(*store_, "/opt/cellora/bin/cellora", true, false, out);

@@ -293,6 +293,20 @@ const std::vector<ScanCase>& scan_cases() {
          {{"BAT0", energy_battery("Discharging", {{"time_to_empty_now", "5400"}})}, ac("0")},
          energy_reading(0, 9000, false, false),
          {67.0, 5400, false}},
+        {"figures too large to add up or to convert are unknown, never wrapped",
+         {{"BAT0", charge_battery("Discharging", {{"charge_now", "5000000000000000000"},
+                                                  {"charge_full", "5000000000000000000"},
+                                                  {"charge_full_design", "9223372036854775807"},
+                                                  {"voltage_min_design", "1000000000"},
+                                                  {"capacity", "50"}})},
+          {"BAT1", charge_battery("Discharging", {{"charge_now", "5000000000000000000"},
+                                                  {"charge_full", "5000000000000000000"},
+                                                  {"voltage_min_design", "1000000000"},
+                                                  {"current_now", "9223372036854775807"}})},
+          ac("0")},
+         {std::nullopt, std::nullopt, std::nullopt, std::nullopt, 12000, 0, std::nullopt, false,
+          false},
+         {50.0, -1, false}},
         {"a drain of 10 mW or less gives no estimate",
          {{"BAT0", energy_battery("Discharging", {{"power_now", "10000"}})}, ac("0")},
          energy_reading(0, 10, false, false),
@@ -333,6 +347,38 @@ TEST(SysfsBattery, AnswersNothingWithoutASystemBattery) {
         EXPECT_EQ(SysfsDetailedSource(dir.path()).read(), std::nullopt);
     }
     EXPECT_EQ(scan_power_supply("/nonexistent/cellora/power_supply"), std::nullopt);
+}
+
+TEST(SysfsBattery, ACapacityThatCannotBeReadIsAFailedReadingNotZero) {
+    const std::vector<std::pair<const char*, Attributes>> cases = {
+        {"capacity and energy_now unreadable",
+         energy_battery("Discharging", {{"capacity", READ_ERROR}, {"energy_now", READ_ERROR}})},
+        {"no capacity, energy_full unreadable",
+         without(energy_battery("Discharging", {{"energy_full", READ_ERROR}}), {"capacity"})},
+        {"no capacity, charge files unreadable",
+         charge_battery("Discharging", {{"charge_now", READ_ERROR}, {"charge_full", READ_ERROR}})},
+    };
+    for (const auto& [what, attributes] : cases) {
+        SCOPED_TRACE(what);
+        FakePowerSupplyDir dir({{"BAT0", energy_battery("Discharging")}, ac("0")});
+        cellora::BatteryReader reader(std::make_unique<SysfsSystemBatteryQuery>(dir.path()),
+                                      std::make_unique<SysfsDetailedSource>(dir.path()));
+        EXPECT_DOUBLE_EQ(reader.get_battery_status().percent, ratio(30000, 45000));
+
+        dir.remove("BAT0");
+        dir.set("BAT0", attributes);
+        EXPECT_EQ(SysfsSystemBatteryQuery(dir.path()).query(), std::nullopt);
+        EXPECT_THROW(reader.get_battery_status(), cellora::BatteryError);
+        // What can still be read is still described.
+        const auto detailed = SysfsDetailedSource(dir.path()).read();
+        ASSERT_TRUE(detailed.has_value());
+        EXPECT_EQ(detailed->percent, std::nullopt);
+        EXPECT_EQ(detailed->power_online, false);
+
+        // Back for the next reading once the files answer again.
+        dir.set("BAT0", energy_battery("Discharging"));
+        EXPECT_DOUBLE_EQ(reader.get_battery_status().percent, ratio(30000, 45000));
+    }
 }
 
 TEST(SysfsBattery, AFifoInPlaceOfAnAttributeNeitherHangsNorReadsAsZero) {

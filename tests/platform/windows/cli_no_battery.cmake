@@ -8,19 +8,6 @@ foreach(var PROGRAM WORK EXPECTED_OUTPUT EXPECTED_LOG)
   endif()
 endforeach()
 
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/program ${WORK}/elsewhere)
-file(COPY ${PROGRAM} DESTINATION ${WORK}/program)
-get_filename_component(name ${PROGRAM} NAME)
-
-execute_process(
-  COMMAND ${EMULATOR} ${WORK}/program/${name} --cli
-  WORKING_DIRECTORY ${WORK}/elsewhere
-  OUTPUT_FILE ${WORK}/output
-  ERROR_VARIABLE errors
-  RESULT_VARIABLE status
-  TIMEOUT 120)
-
 set(failed FALSE)
 function(expect_same_bytes what actual expected)
   if(NOT EXISTS ${actual})
@@ -40,16 +27,41 @@ function(expect_same_bytes what actual expected)
   endif()
 endfunction()
 
-if(NOT status STREQUAL "0")
-  message(SEND_ERROR "exit status ${status}, expected 0\n${errors}")
-  set(failed TRUE)
-endif()
-expect_same_bytes("console output" ${WORK}/output ${EXPECTED_OUTPUT})
-expect_same_bytes("log beside the program" ${WORK}/program/battery_log.csv ${EXPECTED_LOG})
-if(EXISTS ${WORK}/elsewhere/battery_log.csv)
-  message(SEND_ERROR "a log was written in the working directory of the caller")
-  set(failed TRUE)
-endif()
+# Once with the output in a file, once through a pipe into another program:
+# the window build is linked for the GUI subsystem and must print to both.
+# (OUTPUT_VARIABLE would not do for the pipe: CMake drops the CR of CR LF.)
+get_filename_component(name ${PROGRAM} NAME)
+foreach(into file pipe)
+  set(run ${WORK}/${into})
+  file(REMOVE_RECURSE ${run})
+  file(MAKE_DIRECTORY ${run}/program ${run}/elsewhere)
+  file(COPY ${PROGRAM} DESTINATION ${run}/program)
+  if(into STREQUAL "pipe")
+    set(reader COMMAND cat)
+  else()
+    set(reader)
+  endif()
+  execute_process(
+    COMMAND ${EMULATOR} ${run}/program/${name} --cli
+    ${reader}
+    WORKING_DIRECTORY ${run}/elsewhere
+    OUTPUT_FILE ${run}/output
+    ERROR_VARIABLE errors
+    RESULTS_VARIABLE statuses
+    TIMEOUT 120)
+  list(GET statuses 0 status)
+
+  if(NOT status STREQUAL "0")
+    message(SEND_ERROR "${into}: exit status ${status}, expected 0\n${errors}")
+    set(failed TRUE)
+  endif()
+  expect_same_bytes("console output into a ${into}" ${run}/output ${EXPECTED_OUTPUT})
+  expect_same_bytes("log beside the program" ${run}/program/battery_log.csv ${EXPECTED_LOG})
+  if(EXISTS ${run}/elsewhere/battery_log.csv)
+    message(SEND_ERROR "a log was written in the working directory of the caller")
+    set(failed TRUE)
+  endif()
+endforeach()
 if(failed)
   message(FATAL_ERROR "cellora --cli without a battery: see above")
 endif()

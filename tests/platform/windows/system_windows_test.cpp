@@ -12,7 +12,7 @@
 
 #include "core/local_time.h"
 #include "platform/system.h"
-#include "support/temp_dir.h"
+#include "platform/user_folders.h"
 
 namespace cellora::platform {
 namespace {
@@ -20,10 +20,6 @@ namespace {
 using cellora::CivilTime;
 using cellora::from_civil;
 using cellora::LocalTime;
-
-using cellora::testing::read_bytes;
-using cellora::testing::TempDir;
-using cellora::testing::write_bytes;
 
 LocalTime local_of(const SYSTEMTIME& t) {
     return from_civil(CivilTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond,
@@ -44,35 +40,6 @@ TEST(SystemWindows, UserDataDirIsCelloraUnderLocalAppData) {
     const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(user_data_dir(), std::filesystem::path(local) / L"Cellora");
-}
-
-TEST(SystemWindows, ReplaceFileSwapsInTheNewContentUnderNonAsciiNames) {
-    TempDir dir;
-    const auto target = dir.path() / L"电池日志.csv";
-    const auto fresh = dir.path() / L"电池日志.csv.tmp";
-    write_bytes(target, "old\r\n");
-    write_bytes(fresh, "new\r\n");
-
-    replace_file(fresh, target);
-
-    EXPECT_EQ(read_bytes(target), "new\r\n");
-    EXPECT_FALSE(std::filesystem::exists(fresh));
-}
-
-TEST(SystemWindows, ReplaceFileFailureNamesBothPaths) {
-    TempDir dir;
-    const auto missing = dir.path() / "missing.tmp";
-    const auto target = dir.path() / "config.json";
-    write_bytes(target, "{}");
-    try {
-        replace_file(missing, target);
-        FAIL() << "replacing from a missing file succeeded";
-    } catch (const std::filesystem::filesystem_error& e) {
-        EXPECT_EQ(e.path1(), missing);
-        EXPECT_EQ(e.path2(), target);
-        EXPECT_EQ(e.code().value(), ERROR_FILE_NOT_FOUND);
-    }
-    EXPECT_EQ(read_bytes(target), "{}");
 }
 
 TEST(SystemWindows, LocalCivilNowMatchesTheLocalClockWithMicroseconds) {

@@ -84,12 +84,46 @@ TEST_F(WindowEffects, AMissingBlurStillGetsTheCornersAndTheAboutWindowOnlyThem) 
     EXPECT_EQ(g_calls, std::vector<std::string>{"DwmSetWindowAttribute"});
 }
 
+long __stdcall composing(int* enabled) {
+    *enabled = 1;
+    return S_OK;
+}
+long __stdcall not_composing(int* enabled) {
+    *enabled = 0;
+    return S_OK;
+}
+long __stdcall failing(int* enabled) {
+    *enabled = 1; // whatever it says, the call failed
+    return E_FAIL;
+}
+
+TEST_F(WindowEffects, GlassNeedsTheAccentCallAndADesktopThatComposes) {
+    struct Case {
+        const char* name;
+        EffectEntryPoints entry;
+        bool glass;
+    };
+    const Case cases[] = {
+        {"composing", {nullptr, nullptr, fake_composition, fake_dwm, composing}, true},
+        {"composition off", {nullptr, nullptr, fake_composition, fake_dwm, not_composing}, false},
+        {"query fails", {nullptr, nullptr, fake_composition, fake_dwm, failing}, false},
+        {"no accent call", {nullptr, nullptr, nullptr, fake_dwm, composing}, false},
+        {"no composition query", {nullptr, nullptr, fake_composition, fake_dwm, nullptr}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(glass_backdrop_available(c.entry), c.glass);
+    }
+    EXPECT_TRUE(g_calls.empty()); // asking changes no window
+}
+
 TEST(WindowEffectsOnThisSystem, RealCallsNeverFailTheCaller) {
     // Twice, as a second start-up declaration would; then a handle that is no window.
     cellora::platform::set_dpi_awareness();
     cellora::platform::set_dpi_awareness();
     cellora::platform::apply_glass_effect(0xDEAD0);
     cellora::platform::apply_rounded_corners(0);
+    static_cast<void>(cellora::platform::glass_backdrop_available());
     const auto& entry = system_entry_points();
     EXPECT_NE(entry.set_process_dpi_aware, nullptr); // user32 has it on every Windows
 }

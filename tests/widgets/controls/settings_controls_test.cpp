@@ -1,7 +1,10 @@
 #include "widgets/settings_controls.h"
 
+#include "widgets/ui_scale.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLayout>
 #include <QPointer>
 #include <QTest>
 
@@ -10,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace cellora {
 namespace {
@@ -35,6 +39,55 @@ TEST(ControlRules, CardContentBand) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " @" << c.factor);
         EXPECT_EQ(card_content_rect(c.width, c.height, c.factor), c.band);
     }
+}
+
+TEST(ControlRules, CardKeepsItsDesignedHeightOrShrinksToItsRows) {
+    struct Case {
+        int design;
+        int rows;
+        double factor;
+        int height;
+    };
+    const Case cases[] = {
+        {230, 108, 1.0, 168}, // three rows of 36: s(50) above, s(10) below them
+        {230, 144, 1.0, 204}, // a fourth row shown
+        {230, 170, 1.0, 230}, // rows that fill the band exactly
+        {230, 400, 1.0, 230}, // rows that need more are cut, the card never grows
+        {140, 90, 1.5, 180},  // 75 + 90 + 15, below the designed 210
+        {150, 0, 1.25, 74},   // no rows: the title alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.design << "/" << c.rows << " @" << c.factor);
+        EXPECT_EQ(settings_card_height(c.design, c.rows, c.factor), c.height);
+    }
+}
+
+TEST(SettingsCard, FollowsItsRowsAsTheyShowAndHideUpToTheDesignedHeight) {
+    QWidget page;
+    page.resize(500, 600);
+    QWidget* content = create_settings_card(&page, QStringLiteral("常规设置"), 230);
+    std::vector<QWidget*> rows;
+    for (int i = 0; i < 4; ++i) {
+        auto* row = new QWidget(content);
+        row->setFixedHeight(36);
+        content->layout()->addWidget(row);
+        rows.push_back(row);
+    }
+    rows[1]->hide();
+    page.show();
+    QWidget* card = content->parentWidget();
+    const auto settles_at = [&](int height) {
+        return QTest::qWaitFor([&] { return card->height() == height; }, 2000);
+    };
+    EXPECT_TRUE(settles_at(s(50) + 3 * 36 + s(10))) << card->height();
+    // The rows sit in the band under the title, none cut off.
+    EXPECT_EQ(content->geometry().top(), s(50));
+    EXPECT_EQ(content->height(), 3 * 36);
+
+    rows[1]->show();
+    EXPECT_TRUE(settles_at(s(50) + 4 * 36 + s(10))) << card->height();
+    for (QWidget* row : rows) row->setFixedHeight(60);
+    EXPECT_TRUE(settles_at(s(230))) << card->height();
 }
 
 TEST(ControlRules, LooksFollowStateAndHover) {
@@ -248,6 +301,13 @@ TEST(SettingsCard, StacksFromTheTopAndPlacesTheRowBand) {
     QWidget* first = create_settings_card(&page, QStringLiteral("常规设置"), 140);
     QWidget* low = create_settings_card(&page, QStringLiteral("通知设置"), 55);
     QWidget* low_canvas = low->parentWidget();
+    // Rows that fill the first card's band, and some that the low card has
+    // no band for.
+    for (QWidget* content : {first, low}) {
+        auto* rows = new QWidget(content);
+        rows->setFixedHeight(80);
+        content->layout()->addWidget(rows);
+    }
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
 

@@ -1,4 +1,4 @@
-#include "core/battery_log.h"
+#include "core/log_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,108 +6,18 @@
 #include <random>
 #include <vector>
 
+#include "core/log_format.h"
+#include "log_test_support.h"
 #include "support/temp_dir.h"
 
 namespace cellora {
 namespace {
 
-using testing::read_bytes;
+using testing::CollectingSink;
+using testing::fixture;
+using testing::Sample;
 using testing::TempDir;
 using testing::write_bytes;
-
-struct Sample {
-    CivilTime time;
-    double percent;
-    int state;
-    bool operator==(const Sample&) const = default;
-};
-
-struct CollectingSink : SampleSink {
-    std::vector<Sample> samples;
-    void append_sample(LocalTime time, double percent, std::uint8_t state) override {
-        samples.push_back({to_civil(time), percent, state});
-    }
-};
-
-std::filesystem::path fixture(const char* name) {
-    return std::filesystem::path(CELLORA_TEST_DATA) / name;
-}
-
-TEST(LogFormat, PercentIsTheShortestRoundTripTextWithADecimalPoint) {
-    const std::pair<double, const char*> cases[] = {
-        {85.0, "85.0"},
-        {100.0, "100.0"},
-        {5.0, "5.0"},
-        {85.71428571428571, "85.71428571428571"},
-        {0.1 + 0.2, "0.30000000000000004"},
-        {1e-05, "0.00001"},
-        {-0.0, "-0.0"},
-        {101.5, "101.5"},
-    };
-    for (const auto& [value, text] : cases) EXPECT_EQ(format_percent(value), text) << text;
-    for (const auto& [value, text] : cases) EXPECT_EQ(std::stod(format_percent(value)), value);
-}
-
-TEST(LogFormat, RowsMatchTheGoldenFile) {
-    const LocalTime t = from_civil({2024, 5, 1, 14, 3, 27, 900000}); // cut to :27
-    const std::string rows = std::string(LOG_HEADER) + format_log_row(t, 85.0, 9840, false) +
-                             format_log_row(add_seconds(t, 1), 85.71428571428571, -1, true);
-    EXPECT_EQ(rows, read_bytes(fixture("log_rows_golden.csv")));
-}
-
-PowerStatus reading(double percent) {
-    return PowerStatus{percent, 120, false, std::nullopt};
-}
-
-TEST(LogWriter, NewOrEmptyFilesGetTheHeaderOthersDoNot) {
-    TempDir dir;
-    const LocalTime t = from_civil({2024, 5, 1, 14, 3, 27});
-    const std::string row = format_log_row(t, reading(50.0));
-    struct Case {
-        const char* name;
-        std::optional<std::string> before;
-        std::string after;
-    };
-    const Case cases[] = {
-        {"missing", std::nullopt, std::string(LOG_HEADER) + row},
-        {"empty", "", std::string(LOG_HEADER) + row},
-        {"no header but not empty", "whatever\r\n", "whatever\r\n" + row},
-        {"last line cut off", "h\r\n2024-05-01T14:0", "h\r\n2024-05-01T14:0\r\n" + row},
-        {"cut between CR and LF", "h\r\n1,2,3,4\r", "h\r\n1,2,3,4\r\n" + row},
-    };
-    for (const Case& c : cases) {
-        const auto path = dir / c.name;
-        if (c.before) write_bytes(path, *c.before);
-        {
-            auto writer = LogWriter::open_append(path);
-            writer.append_row(t, reading(50.0));
-            // Flushed at once: the bytes are on disk while the writer is open.
-            EXPECT_EQ(read_bytes(path), c.after) << c.name;
-        }
-        EXPECT_EQ(read_bytes(path), c.after) << c.name;
-    }
-}
-
-TEST(LogWriter, CreateFreshDiscardsTheOldContent) {
-    TempDir dir;
-    write_bytes(dir / "log.csv", "old\r\nrows\r\n");
-    auto writer = LogWriter::create_fresh(dir / "log.csv");
-    EXPECT_EQ(read_bytes(dir / "log.csv"), LOG_HEADER);
-    writer.append_row(from_civil({2024, 5, 1, 0, 0, 1}), reading(1.0));
-    EXPECT_EQ(read_bytes(dir / "log.csv"),
-              std::string(LOG_HEADER) + "2024-05-01T00:00:01,1.0,120,0\r\n");
-}
-
-TEST(LogWriter, AnUnopenableFileIsAnErrorWithTheSystemsReason) {
-    TempDir dir;
-    try {
-        LogWriter::open_append(dir / "missing-folder" / "log.csv");
-        FAIL() << "expected LogError";
-    } catch (const LogError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("[Errno ", 0), 0u) << e.what();
-        EXPECT_NE(std::string(e.what()).find("log.csv'"), std::string::npos) << e.what();
-    }
-}
 
 TEST(LogLoader, ReadsColumnsByNameAndSkipsBadLinesOneByOne) {
     CollectingSink sink;
@@ -124,8 +34,22 @@ TEST(LogLoader, ReadsColumnsByNameAndSkipsBadLinesOneByOne) {
     EXPECT_EQ(sink.samples, expected);
 }
 
-TEST(LogLoader, FileMemoryAndGeneralReaderLoadsAgree) {
-    // Writer-layout rows of every shape the shortcuts see or must refuse.
+// The in-memory load, the general reader alone and the file's load (read in
+// blocks, with damage cut across block seams) must all see the same samples.
+void expect_all_loads_agree(const std::string& bytes, std::size_t count) {
+    CollectingSink from_memory, general, from_file;
+    EXPECT_EQ(load_history_from_bytes(bytes, from_memory), count);
+    EXPECT_EQ(from_memory.samples.size(), count);
+    load_history_from_bytes_general(bytes, general);
+    EXPECT_EQ(from_memory.samples, general.samples);
+    TempDir dir;
+    write_bytes(dir / "log.csv", bytes);
+    EXPECT_EQ(load_history_from_csv(dir / "log.csv", from_file), count);
+    EXPECT_EQ(from_file.samples, general.samples);
+}
+
+TEST(LogLoader, TheWritersShortcutReadsWhatTheGeneralReaderReads) {
+    // Writer-layout rows of every shape the shortcut sees or must refuse.
     const std::string bytes = std::string(LOG_HEADER) +
                               "2024-05-01T14:03:27,85.0,9840,0\r\n"
                               "2024-05-01T14:03:28,85.71428571428571,-1,1\n"
@@ -142,16 +66,9 @@ TEST(LogLoader, FileMemoryAndGeneralReaderLoadsAgree) {
                               "2024-05-01T14:03:40,54,1,10\r\n"
                               "2024-05-01T14:03:41,55,1,1\n"
                               "2024-05-01T14:03:42,56,123\n5,6\n" // no plug field, then a stub
-                              "2024-05-01T14:03:43,57,1,1";
-    CollectingSink from_memory, general, from_file;
-    load_history_from_bytes(bytes, from_memory);
-    load_history_from_bytes_general(bytes, general);
-    EXPECT_EQ(from_memory.samples, general.samples);
-    EXPECT_EQ(from_memory.samples.size(), 16u); // all but the hour 24 and the stub
-    TempDir dir;
-    write_bytes(dir / "log.csv", bytes);
-    load_history_from_csv(dir / "log.csv", from_file);
-    EXPECT_EQ(from_file.samples, general.samples);
+                              "2024-05-01T14:03:43,电,1,1\r\n"
+                              "2024-05-01T14:03:44,57,1,1";
+    expect_all_loads_agree(bytes, 16); // all but the hour 24, the stub and the 电
 }
 
 TEST(LogLoader, EdgeFiles) {
@@ -174,19 +91,56 @@ TEST(LogLoader, EdgeFiles) {
         {"a later column of the same name wins",
          "timestamp,percent,percent\r\n2024-05-01T14:03:27,x,7\r\n", 1},
         {"non-ASCII UTF-8 is fine", h + row + "2024-05-01T14:03:28,51.0,1,电\r\n" + row, 3},
-        {"invalid UTF-8 ends the load there",
-         h + row + row + "2024-05-01T14:03:29,\xff,1,0\r\n" + row, 2},
-        {"a truncated UTF-8 sequence too", h + row + "x\xe7\x94\r\n" + row, 1},
-        {"an unterminated quote ends the load", h + row + "\"2024-05-01T14:03:29,1,1,0\r\n" + row,
-         1},
-        {"a field past the reader's limit ends the load",
-         h + row + std::string(200000, '9') + "\r\n" + row, 1},
+        {"a header past the longest line names nothing", std::string(2 << 20, 'x') + "\r\n" + row,
+         0},
+        {"a header that is not UTF-8 names nothing", "timestamp,percent\xff\r\n" + row, 0},
     };
     for (const Case& c : cases) {
-        CollectingSink sink;
-        EXPECT_EQ(load_history_from_bytes(c.bytes, sink), c.count) << c.name;
-        EXPECT_EQ(sink.samples.size(), c.count) << c.name;
+        SCOPED_TRACE(c.name);
+        expect_all_loads_agree(c.bytes, c.count);
     }
+}
+
+TEST(LogLoader, ADamagedLineCostsOnlyItself) {
+    const std::string h(LOG_HEADER);
+    const std::string row = "2024-05-01T14:03:27,50.0,1,0\r\n";
+    struct Case {
+        const char* name;
+        std::string damage;
+    };
+    const Case cases[] = {
+        {"a byte that is not UTF-8", "2024-05-01T14:03:29,\xff,1,0\r\n"},
+        {"a UTF-8 sequence cut off", "x\xe7\x94\r\n"},
+        {"a quote left open", "\"2024-05-01T14:03:29,1,1,0\r\n"},
+        {"a field past the reader's limit", std::string(200000, '9') + "\r\n"},
+        {"a 10 MB line of digits", "2024-05-01T14:03:29," + std::string(10 << 20, '5') + "\r\n"},
+        {"10 MB of NUL bytes", std::string(10 << 20, '\0') + "\r\n"},
+        {"damage that ends in a lone CR", std::string(3 << 20, '\0') + "\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_all_loads_agree(h + row + row + c.damage + row + row, 4);
+    }
+}
+
+TEST(LogLoader, DamageAcrossReadChunksCostsOnlyItself) {
+    // Rows, damage, rows, more damage, rows: several read blocks (4 MiB), so
+    // the damage is cut at block seams and spans whole blocks.
+    std::string bytes(LOG_HEADER);
+    std::size_t rows = 0;
+    LocalTime t = from_civil({2025, 12, 31, 23, 0, 0});
+    const auto add_rows = [&](int n) {
+        for (int i = 0; i < n; ++i, ++rows) {
+            bytes += format_log_row(t, 50.0 + i % 7 / 3.0, 10, i % 2 == 0);
+            t = add_seconds(t, 1.0);
+        }
+    };
+    add_rows(100'000);
+    bytes += std::string(9 << 20, '\0') + "\n";
+    add_rows(3);
+    bytes += "x\xff" + std::string(5 << 20, ',') + "\r\n";
+    add_rows(100'000);
+    expect_all_loads_agree(bytes, rows);
 }
 
 TEST(LogLoader, PercentsReadBackBitForBit) {
@@ -214,17 +168,6 @@ TEST(LogLoader, PercentsReadBackBitForBit) {
     ASSERT_EQ(load_history_from_bytes(bytes, sink), values.size());
     for (std::size_t i = 0; i < values.size(); ++i)
         ASSERT_EQ(sink.samples[i].percent, values[i]) << format_percent(values[i]);
-}
-
-TEST(LogLoader, AnUnreadableLineInALaterChunkKeepsEverythingBeforeIt) {
-    std::string bytes(LOG_HEADER);
-    const std::string row = "2024-05-01T14:03:27,50.5,1,0\r\n";
-    for (int i = 0; i < 200'000; ++i) bytes += row; // past the 4 MiB a helper thread parses
-    bytes += "2024-05-01T14:03:27,\xc3\x28,1,0\r\n";
-    for (int i = 0; i < 10; ++i) bytes += row;
-    CollectingSink sink;
-    EXPECT_EQ(load_history_from_bytes(bytes, sink), 200'000u);
-    EXPECT_EQ(sink.samples.size(), 200'000u);
 }
 
 TEST(LogLoader, MissingFileLoadsNothing) {

@@ -1,0 +1,216 @@
+// One program per data folder, and the window mode's ways to end, with the
+// real program on an X server with a tray host (with_tray_host.sh): a second
+// window start brings the first one's window and ends with 0, a console start
+// beside it says so in one line and ends with 1, a window start beside a
+// console monitor says so in a message box and ends with 1, a killed holder's
+// lock is taken over, SIGTERM/SIGINT/SIGHUP end the window with 0 and a whole
+// log, and a hidden start on a desktop without a tray shows its window.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/battery_log.h"
+#include "core/settings.h"
+#include "core/single_instance.h"
+#include "e2e/child_process.h"
+#include "e2e/e2e_support.h"
+#include "e2e/program_windows.h"
+#include "e2e/save_screen.h"
+#include "e2e/x11_close.h"
+#include "e2e/x11_probe.h"
+#include "support/fake_power_supply.h"
+#include "support/temp_dir.h"
+
+namespace cellora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::Child;
+using testing::log_rows;
+using testing::poll_until;
+using testing::Program;
+using testing::REACT;
+using testing::read_bytes;
+using testing::TempDir;
+
+// A copy of the program in a folder of its own, past its first run, reading
+// a fake discharging laptop; its sockets and icon file in a runtime folder
+// of the test's.
+class Installed {
+public:
+    explicit Installed(std::string display) : display_(std::move(display)) {
+        fs::create_directories(app_);
+        fs::copy_file(CELLORA_EXE, exe_);
+        testing::write_bytes(app_ / CONFIG_FILE, R"({"first_run": false})");
+        testing::write_discharging_laptop(tmp_ / "ps");
+        fs::create_directories(tmp_ / "run");
+        fs::permissions(tmp_ / "run", fs::perms::owner_all);
+    }
+
+    Child start(const std::vector<std::string>& args) const {
+        std::vector<std::string> command = {exe_.string()};
+        command.insert(command.end(), args.begin(), args.end());
+        return Child(command, tmp_.path(), environment());
+    }
+    // The same, its standard output and errors into `out`.
+    Child start_to_file(const std::string& arg, const fs::path& out) const {
+        return Child(
+            {"sh", "-c", "exec \"$0\" \"$1\" >\"$2\" 2>&1", exe_.string(), arg, out.string()},
+            tmp_.path(), environment());
+    }
+
+    const std::string& display() const { return display_; }
+    const fs::path& app() const { return app_; }
+    fs::path log() const { return app_ / LOG_FILE_NAME; }
+    fs::path path(std::string_view name) const { return tmp_ / name; }
+
+private:
+    std::vector<std::string> environment() const {
+        return {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb",
+                "CELLORA_POWER_SUPPLY=" + (tmp_ / "ps").string(),
+                "XDG_RUNTIME_DIR=" + (tmp_ / "run").string()};
+    }
+
+    std::string display_;
+    TempDir tmp_;
+    fs::path app_ = tmp_ / "app";
+    fs::path exe_ = app_ / "cellora";
+};
+
+std::string tray_display() {
+    const char* display = std::getenv("DISPLAY");
+    return display ? display : "";
+}
+
+// A hidden start whose icon is up in the tray host: it holds the folder and
+// listens for later starts by then (both come before the window is built).
+void wait_for_icon(const Installed& installed, const Child& app) {
+    const Program program(installed.display(), app.pid());
+    ASSERT_TRUE(poll_until([&] { return program.tray_icon().has_value(); }))
+        << "the icon never showed in the tray";
+}
+
+// A window start beside a hidden holder: it asks the holder to show its
+// window and ends with 0, and the holder's window shows.
+void expect_handed_over(const Installed& installed, const Program& holder) {
+    EXPECT_FALSE(holder.main_window_viewable());
+    Child later = installed.start({});
+    const auto status = later.wait_exit(REACT);
+    ASSERT_TRUE(status.has_value()) << "the later window start did not end";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(poll_until([&] { return holder.main_window_viewable(); }))
+        << "the holder's window did not show";
+}
+
+class InstanceEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(tray_display().empty()) << "run through with_tray_host.sh";
+        ASSERT_TRUE(poll_until([] { return testing::tray_host_ready(tray_display()); }))
+            << "the tray host did not come up";
+    }
+};
+
+TEST_F(InstanceEndToEnd, ASecondWindowStartRaisesTheFirstAndAConsoleStartIsRefused) {
+    const Installed installed(tray_display());
+    Child first = installed.start({"--minimized"});
+    wait_for_icon(installed, first);
+    expect_handed_over(installed, Program(installed.display(), first.pid()));
+    EXPECT_TRUE(first.running());
+
+    const fs::path out = installed.path("cli.out");
+    Child console = installed.start_to_file("--cli", out);
+    const auto console_status = console.wait_exit(REACT);
+    ASSERT_TRUE(console_status.has_value()) << "the console start did not end";
+    EXPECT_EQ(*console_status, 1);
+    EXPECT_EQ(read_bytes(out), console_busy_line(installed.app()) + "\n");
+    EXPECT_TRUE(first.running());
+}
+
+TEST_F(InstanceEndToEnd, AWindowStartBesideAConsoleMonitorSaysSoAndEndsWithOne) {
+    const Installed installed(tray_display());
+    Child console = installed.start_to_file("--cli", installed.path("cli.out"));
+    ASSERT_TRUE(poll_until([&] { return log_rows(installed.log()) >= 1; }))
+        << "the console monitor logged nothing";
+
+    Child window = installed.start({});
+    const Program program(installed.display(), window.pid());
+    std::optional<testing::ProcessWindow> box;
+    ASSERT_TRUE(poll_until([&] {
+        const auto shown = program.viewable_top_levels();
+        if (!shown.empty()) box = shown.front();
+        return box.has_value();
+    })) << "no message box showed";
+    EXPECT_EQ(testing::window_title(installed.display(), box->id), "Cellora");
+    EXPECT_FALSE(program.main_window().has_value()) << "a main window was built";
+    testing::save_screen(installed.display(), "e2e_instance_beside_console.png");
+    ASSERT_TRUE(window.running()) << "the box did not wait for the user";
+
+    ASSERT_TRUE(testing::request_window_close(installed.display(), box->id));
+    const auto status = window.wait_exit(REACT);
+    ASSERT_TRUE(status.has_value()) << "closing the box did not end the start";
+    EXPECT_EQ(*status, 1);
+    EXPECT_TRUE(console.running());
+}
+
+TEST_F(InstanceEndToEnd, AKilledWindowsFolderIsTakenOverChannelAndAll) {
+    const Installed installed(tray_display());
+    {
+        Child crashed = installed.start({"--minimized"});
+        wait_for_icon(installed, crashed);
+        ::kill(crashed.pid(), SIGKILL);
+        ASSERT_TRUE(crashed.wait_exit(REACT).has_value());
+    }
+    // Its lock file and its socket stay behind.
+    ASSERT_EQ(platform::InstanceLock::read_text(installed.app() / INSTANCE_LOCK_FILE), "window\n");
+
+    Child next = installed.start({"--minimized"});
+    wait_for_icon(installed, next);
+    // The channel is the new holder's: a later start reaches it.
+    expect_handed_over(installed, Program(installed.display(), next.pid()));
+}
+
+TEST_F(InstanceEndToEnd, TerminationSignalsEndTheWindowWithStatusZeroAndAWholeLog) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const Installed installed(tray_display());
+        Child app = installed.start({"--minimized"});
+        wait_for_icon(installed, app);
+        ASSERT_TRUE(poll_until([&] { return log_rows(installed.log()) >= 2; }));
+        ::kill(app.pid(), signal);
+        const auto status = app.wait_exit(REACT);
+        ASSERT_TRUE(status.has_value()) << "the program did not end on the signal";
+        EXPECT_EQ(*status, 0);
+        const std::string log = read_bytes(installed.log());
+        EXPECT_TRUE(log.ends_with("\r\n")) << log;
+    }
+}
+
+TEST(MinimizedWithoutTray, TheWindowShowsWhenNoIconIsUpAFewSecondsAfterStart) {
+    TempDir dir;
+    const testing::Xvfb xvfb(dir.path());
+    ASSERT_TRUE(xvfb.running());
+    const Installed installed(xvfb.display());
+    Child app = installed.start({"--minimized"});
+    const Program program(installed.display(), app.pid());
+    ASSERT_TRUE(poll_until([&] { return log_rows(installed.log()) >= 1; }))
+        << "a hidden start logged nothing";
+    EXPECT_TRUE(poll_until([&] { return program.main_window_viewable(); }))
+        << "without a tray the window never showed";
+    ::kill(app.pid(), SIGTERM);
+    const auto status = app.wait_exit(REACT);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+}
+
+} // namespace
+} // namespace cellora
