@@ -122,10 +122,23 @@ void try_parameters(std::span<const std::uint64_t> values, bool sparse, RiceChoi
     // The best parameter for the residuals of a smooth distribution lies
     // about one below the median's bit width.
     const int centre = static_cast<int>(typical) - 2;
-    for (int k = std::max(0, centre - 1); k <= std::min(63, centre + 1); ++k) {
-        const std::size_t bits = rice_bits(values, static_cast<unsigned>(k), sparse);
-        if (bits < best.bits) best = {bits, static_cast<unsigned>(k), sparse};
+    const auto first = static_cast<unsigned>(std::max(0, centre - 1));
+    const auto last = static_cast<unsigned>(std::min(63, centre + 1));
+    // The candidate parameters priced in one pass over the values.
+    std::array<std::size_t, 3> bits{};
+    for (const std::uint64_t v : values) {
+        if (sparse) {
+            for (unsigned k = first; k <= last; ++k) ++bits[k - first];
+            if (v == 0) continue;
+        }
+        const std::uint64_t r = sparse ? v - 1 : v;
+        for (unsigned k = first; k <= last; ++k) {
+            const std::uint64_t q = r >> k;
+            bits[k - first] += q < ESCAPE ? q + 1 + k : ESCAPE + 64;
+        }
     }
+    for (unsigned k = first; k <= last; ++k)
+        if (bits[k - first] < best.bits) best = {bits[k - first], k, sparse};
 }
 
 void put_rice(BitWriter& out, std::uint64_t v, unsigned k) {
@@ -135,7 +148,14 @@ void put_rice(BitWriter& out, std::uint64_t v, unsigned k) {
         out.put(v, 64);
         return;
     }
-    out.put_ones(static_cast<unsigned>(q));
+    const auto ones = static_cast<unsigned>(q);
+    if (ones + 1 + k <= 64) {
+        // The unary part, its closing zero and the low bits in one write.
+        const std::uint64_t low = k == 0 ? 0 : v & (~std::uint64_t{0} >> (64 - k));
+        out.put(((std::uint64_t{1} << ones) - 1) | (low << (ones + 1)), ones + 1 + k);
+        return;
+    }
+    out.put_ones(ones);
     out.put(0, 1);
     out.put(v, k);
 }
