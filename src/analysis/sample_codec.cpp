@@ -298,7 +298,12 @@ double percent_value(std::uint64_t x, std::uint64_t denominator) {
 std::uint64_t common_denominator(std::span<const double> values) {
     std::uint64_t d = 1;
     std::uint64_t unused = 0;
+    // A battery controller's percent holds for several seconds: a repeat
+    // needs no second look.
+    std::uint64_t previous = ~bits_of(values.empty() ? 0.0 : values[0]);
     for (const double v : values) {
+        if (bits_of(v) == previous) continue;
+        previous = bits_of(v);
         if (numerator_of(v, d, unused)) continue;
         const std::uint64_t own = own_denominator(v);
         if (own == 0) return 0;
@@ -319,8 +324,12 @@ void pack_samples(std::span<const LocalTime> times, std::span<const double> perc
     out.put_at(start, out.bit_size() - start - TIME_COLUMN_BITS, TIME_COLUMN_BITS);
 
     std::uint64_t d = common_denominator(percents);
-    for (std::size_t i = 0; i < n && d != 0; ++i)
-        if (!numerator_of(percents[i], d, x[i])) d = 0;
+    for (std::size_t i = 0; i < n && d != 0; ++i) {
+        if (i > 0 && bits_of(percents[i]) == bits_of(percents[i - 1]))
+            x[i] = x[i - 1];
+        else if (!numerator_of(percents[i], d, x[i]))
+            d = 0;
+    }
     if (d == 0)
         for (std::size_t i = 0; i < n; ++i) x[i] = bits_of(percents[i]);
     out.put(d != 0 ? 1 : 0, 1);
