@@ -7,10 +7,14 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "analysis/history_sessions.h"
+#include "analysis/plot_view.h"
 #include "analysis/sample_series.h"
 #include "analysis/sampler.h"
+#include "core/battery_status.h"
+#include "platform/sim/sim_battery.h"
 
 namespace cellora {
 namespace {
@@ -161,31 +165,50 @@ void BM_HistorySessions_FullScan(benchmark::State& state) {
 }
 BENCHMARK(BM_HistorySessions_FullScan)->Unit(benchmark::kMillisecond);
 
-// What keeping the session index costs the log loader per sample, against
-// three bare columns.
+// The first samples of the year as plain columns, read once.
+struct PlainYear {
+    std::vector<LocalTime> times;
+    std::vector<double> percents;
+    std::vector<StateCode> states;
+};
+const PlainYear& plain_year_start(std::size_t n) {
+    static PlainYear plain = [n] {
+        PlainYear p;
+        p.times.resize(n);
+        p.percents.resize(n);
+        p.states.resize(n);
+        year_series().gather(0, 1, p.times, p.percents, p.states);
+        return p;
+    }();
+    return plain;
+}
+
+// What keeping the session index and packing cost the log loader per
+// sample, against three plain columns.
 void BM_Append_Series(benchmark::State& state) {
-    const SampleSeries& year = year_series();
     const std::size_t n = static_cast<std::size_t>(state.range(0));
+    const PlainYear& year = plain_year_start(n);
     for (auto _ : state) {
         SampleSeries s;
-        for (std::size_t i = 0; i < n; ++i) s.append(year.time(i), year.percent(i), year.state(i));
+        for (std::size_t i = 0; i < n; ++i)
+            s.append(year.times[i], year.percents[i], year.states[i]);
         benchmark::DoNotOptimize(s);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Append_Series)->Arg(1 << 21)->Unit(benchmark::kMillisecond);
 
-void BM_Append_BareColumns(benchmark::State& state) {
-    const SampleSeries& year = year_series();
+void BM_Append_PlainColumns(benchmark::State& state) {
     const std::size_t n = static_cast<std::size_t>(state.range(0));
+    const PlainYear& year = plain_year_start(n);
     for (auto _ : state) {
-        ChunkedColumn<LocalTime> times;
-        ChunkedColumn<double> percents;
-        ChunkedColumn<StateCode> states;
+        std::vector<LocalTime> times;
+        std::vector<double> percents;
+        std::vector<StateCode> states;
         for (std::size_t i = 0; i < n; ++i) {
-            times.push_back(year.time(i));
-            percents.push_back(year.percent(i));
-            states.push_back(year.state(i));
+            times.push_back(year.times[i]);
+            percents.push_back(year.percents[i]);
+            states.push_back(year.states[i]);
         }
         benchmark::DoNotOptimize(times);
         benchmark::DoNotOptimize(percents);
@@ -193,7 +216,64 @@ void BM_Append_BareColumns(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_Append_BareColumns)->Arg(1 << 21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Append_PlainColumns)->Arg(1 << 21)->Unit(benchmark::kMillisecond);
+
+// What the charts read every sampling run: every step-th sample of the year.
+void BM_PlotView(benchmark::State& state, bool year) {
+    static SampleSeries small;
+    if (!year) fill_small(small, SMALL_SERIES);
+    const SampleSeries& series = year ? year_series() : small;
+    for (auto _ : state) {
+        PlotView view(series);
+        benchmark::DoNotOptimize(view);
+    }
+    state.counters["samples"] = static_cast<double>(series.size());
+}
+BENCHMARK_CAPTURE(BM_PlotView, small, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlotView, year, true)->Unit(benchmark::kMicrosecond);
+
+// One sample anywhere in the year: its time, percent and state.
+void BM_RandomSample(benchmark::State& state) {
+    const SampleSeries& series = year_series();
+    std::mt19937_64 rng(3);
+    for (auto _ : state) {
+        const std::size_t i = rng() % series.size();
+        benchmark::DoNotOptimize(series.time(i));
+        benchmark::DoNotOptimize(series.percent(i));
+        benchmark::DoNotOptimize(series.state(i));
+    }
+}
+BENCHMARK(BM_RandomSample)->Unit(benchmark::kMicrosecond);
+
+// A week of the window's live sampling after the year, as the Sampler does it
+// with the simulated laptop's readings: the sampling timer fires 1 s after
+// the end of the run before, a few milliseconds late, so live times carry
+// microseconds. The bytes the series grows by, per sample.
+void BM_LiveWeek(benchmark::State& state) {
+    SampleSeries& series = year_series();
+    const double before = static_cast<double>(series.memory_bytes());
+    const std::size_t samples_before = series.size();
+    std::mt19937_64 rng(9);
+    double second = 0.0;
+    auto sim = platform::create_sim_battery(5, [&second] { return second; });
+    BatteryReader reader(std::move(sim.system), std::move(sim.detailed));
+    Sampler sampler(series);
+    LocalTime now = add_seconds(series.time(series.size() - 1), 600.0);
+    for (auto _ : state) {
+        for (int i = 0; i < 7 * 86400; ++i) {
+            sampler.begin_sample(reader.get_battery_status(), now);
+            SampleRun run = sampler.finish_sample(false);
+            benchmark::DoNotOptimize(run);
+            second += 1.0;
+            now.us += US_PER_SECOND + 1000 + static_cast<std::int64_t>(rng() % 4000);
+        }
+    }
+    const double added = static_cast<double>(series.size() - samples_before);
+    state.counters["samples_added"] = added;
+    state.counters["bytes_per_added_sample"] =
+        (static_cast<double>(series.memory_bytes()) - before) / added;
+}
+BENCHMARK(BM_LiveWeek)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Prints every result as usual and keeps the real time per iteration (in
 // seconds) of each, for the ratios at the end.
@@ -243,7 +323,8 @@ int main(int argc, char** argv) {
                 "BM_HistorySessions_Indexed");
     print_ratio(rec, "history sessions, full scan / indexed after each sample",
                 "BM_HistorySessions_FullScan", "BM_HistorySessions_IndexedAfterEachSample");
-    print_ratio(rec, "append, series with index / bare columns", "BM_Append_Series/2097152",
-                "BM_Append_BareColumns/2097152");
+    print_ratio(rec, "append, series with index / plain columns", "BM_Append_Series/2097152",
+                "BM_Append_PlainColumns/2097152");
+    print_ratio(rec, "plot view, year / 1000 samples", "BM_PlotView/year", "BM_PlotView/small");
     return 0;
 }

@@ -10,34 +10,53 @@ namespace cellora {
 
 namespace {
 
+struct SessionEnd {
+    std::size_t index = 0;
+    SamplePoint point;
+};
+
 // Adds the stretch first..last unless it is a short one of several samples.
-void add_session(const SampleSeries& series, std::size_t first, std::size_t last,
+void add_session(const SessionEnd& first, const SessionEnd& last, StateCode state,
                  std::vector<HistorySession>& out) {
     HistorySession s;
-    s.start_time = series.time(first);
-    s.end_time = series.time(last);
+    s.start_time = first.point.time;
+    s.end_time = last.point.time;
     s.duration_seconds = (s.end_time.us - s.start_time.us) / US_PER_SECOND;
-    if (last > first && s.duration_seconds < MIN_SESSION_SECONDS) return;
-    s.start_percent = series.percent(first);
-    s.end_percent = series.percent(last);
-    s.state_code = series.state(first);
+    if (last.index > first.index && s.duration_seconds < MIN_SESSION_SECONDS) return;
+    s.start_percent = first.point.percent;
+    s.end_percent = last.point.percent;
+    s.state_code = state;
     out.push_back(s);
 }
 
-// Yields the breaks of the series from the newest back. A break at i parts
-// samples i - 1 and i, so 0 is free to mean "no more".
+// A break at index parts samples index - 1 and index, so index 0 is free to
+// mean "no more".
+struct Break {
+    std::size_t index = 0;
+    BreakSides sides;
+};
+
+// Yields the breaks of the series from the newest back.
 class BreaksBackwards {
 public:
     BreaksBackwards(const SessionIndex& index, double threshold)
-        : states_(index.state_breaks()), wide_(index.wide_spacings()), threshold_(threshold) {}
+        : states_(index.state_breaks()), state_sides_(index.state_break_sides()),
+          wide_(index.wide_spacings()), threshold_(threshold) {}
 
-    std::size_t next() {
+    Break next() {
         while (!wide_.empty() && !is_gap(wide_.back())) wide_ = wide_.first(wide_.size() - 1);
         const std::size_t by_state = states_.empty() ? 0 : states_.back();
         const std::size_t by_gap = wide_.empty() ? 0 : wide_.back().index;
-        const std::size_t newest = std::max(by_state, by_gap);
-        if (newest != 0 && by_state == newest) states_ = states_.first(states_.size() - 1);
-        if (newest != 0 && by_gap == newest) wide_ = wide_.first(wide_.size() - 1);
+        Break newest{std::max(by_state, by_gap), {}};
+        if (newest.index != 0 && by_gap == newest.index) {
+            newest.sides = wide_.back().sides;
+            wide_ = wide_.first(wide_.size() - 1);
+        }
+        if (newest.index != 0 && by_state == newest.index) {
+            newest.sides = state_sides_.back();
+            states_ = states_.first(states_.size() - 1);
+            state_sides_ = state_sides_.first(state_sides_.size() - 1);
+        }
         return newest;
     }
 
@@ -49,6 +68,7 @@ private:
     }
 
     std::span<const std::size_t> states_;
+    std::span<const BreakSides> state_sides_;
     std::span<const WideSpacing> wide_;
     double threshold_;
 };
@@ -61,11 +81,14 @@ std::vector<HistorySession> get_history_sessions(const SampleSeries& series) {
     const SessionIndex& index = series.session_index();
     BreaksBackwards breaks(index, index.gap_threshold());
     // The stretch after the newest break is still in progress.
-    std::size_t end_break = breaks.next();
-    while (end_break != 0) {
-        const std::size_t start_break = breaks.next();
-        add_session(series, start_break, end_break - 1, out);
-        end_break = start_break;
+    Break end = breaks.next();
+    while (end.index != 0) {
+        const Break start = breaks.next();
+        const SessionEnd first = start.index != 0
+                                     ? SessionEnd{start.index, start.sides.after}
+                                     : SessionEnd{0, {series.time(0), series.percent(0)}};
+        add_session(first, {end.index - 1, end.sides.before}, series.state(first.index), out);
+        end = start;
     }
     return out;
 }
@@ -74,23 +97,44 @@ std::vector<HistorySession> get_history_sessions_full_scan(const SampleSeries& s
     std::vector<HistorySession> out;
     const std::size_t n = series.size();
     if (n < 2) return out;
+    // The series read in order, a piece at a time.
+    constexpr std::size_t PIECE = 1 << 16;
+    std::vector<LocalTime> times(PIECE);
+    std::vector<StateCode> states(PIECE);
+    const auto for_each_sample = [&](auto visit) {
+        for (std::size_t from = 0; from < n; from += PIECE) {
+            const std::size_t count = std::min(PIECE, n - from);
+            series.gather(from, 1, std::span(times).first(count), {},
+                          std::span(states).first(count));
+            for (std::size_t k = 0; k < count; ++k) visit(from + k, times[k], states[k]);
+        }
+    };
     std::vector<double> spacings;
     spacings.reserve(n - 1);
-    for (std::size_t i = 1; i < n; ++i)
-        spacings.push_back(seconds_between(series.time(i - 1), series.time(i)));
+    LocalTime previous;
+    for_each_sample([&](std::size_t i, LocalTime t, StateCode) {
+        if (i > 0) spacings.push_back(seconds_between(previous, t));
+        previous = t;
+    });
     const double threshold = gap_threshold_for_median(median_of(spacings));
+    spacings = {};
 
     std::vector<std::pair<std::size_t, std::size_t>> closed;
     std::size_t start = 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if (series.state(i) != series.state(i - 1) ||
-            seconds_between(series.time(i - 1), series.time(i)) > threshold) {
+    StateCode previous_state = STATE_CHARGING;
+    for_each_sample([&](std::size_t i, LocalTime t, StateCode state) {
+        if (i > 0 && (state != previous_state || seconds_between(previous, t) > threshold)) {
             closed.emplace_back(start, i - 1);
             start = i;
         }
-    }
+        previous = t;
+        previous_state = state;
+    });
+    const auto end_of = [&](std::size_t i) {
+        return SessionEnd{i, {series.time(i), series.percent(i)}};
+    };
     for (auto it = closed.rbegin(); it != closed.rend(); ++it)
-        add_session(series, it->first, it->second, out);
+        add_session(end_of(it->first), end_of(it->second), series.state(it->first), out);
     return out;
 }
 

@@ -15,14 +15,10 @@ PlotView::PlotView(const SampleSeries& series) : step_(thinning_step(series.size
         return;
     }
     count_ = (length - 1) / step_ + 1;
-    times_.reserve(count_);
-    percents_.reserve(count_);
-    states_.reserve(count_);
-    for (std::size_t i = 0; i < length; i += step_) {
-        times_.push_back(series.time(i));
-        percents_.push_back(series.percent(i));
-        states_.push_back(series.state(i));
-    }
+    times_.resize(count_);
+    percents_.resize(count_);
+    states_.resize(count_);
+    series.gather_every(step_, times_, percents_, states_);
 }
 
 PlotPoints PlotView::points() const {

@@ -1,17 +1,14 @@
 #pragma once
 // The in-memory history: times, percents and states of every sample, in order
 // of arrival, without a length limit.
-#include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
 #include <span>
-#include <type_traits>
 #include <vector>
 
+#include "analysis/packed_blocks.h"
 #include "analysis/session_index.h"
+#include "analysis/state_runs.h"
 #include "core/local_time.h"
 #include "core/sample_sink.h"
 
@@ -24,143 +21,74 @@ enum StateCode : std::uint8_t {
     STATE_FULL = 3,
 };
 
-// A column stored in fixed-size chunks: a year of samples (about 18.7 million)
-// grows without ever copying what is already there, and without the doubling
-// reserve of a vector, so memory stays at the payload plus one partly filled
-// chunk.
-inline constexpr std::size_t HUGE_PAGE_BYTES = std::size_t{2} << 20;
-
-// Asks the system to back [data, data + bytes) with huge pages where it can;
-// a hint, ignored where it is not supported.
-void prefer_huge_pages(void* data, std::size_t bytes);
-
-template <typename T> class ChunkedColumn {
-public:
-    // 262,144 samples a chunk (three days at one a second): a chunk of
-    // times or percents is 2 MiB, the size of a huge page.
-    static constexpr std::size_t CHUNK_BITS = 18;
-    static constexpr std::size_t CHUNK_SIZE = std::size_t{1} << CHUNK_BITS;
-    static constexpr std::size_t CHUNK_MASK = CHUNK_SIZE - 1;
-
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-
-    T operator[](std::size_t i) const { return chunks_[i >> CHUNK_BITS][i & CHUNK_MASK]; }
-    T& operator[](std::size_t i) { return chunks_[i >> CHUNK_BITS][i & CHUNK_MASK]; }
-    T back() const { return (*this)[size_ - 1]; }
-
-    // The first n values as one contiguous block; n may not exceed the
-    // size or CHUNK_SIZE.
-    std::span<const T> leading(std::size_t n) const {
-        if (n == 0) return {};
-        return {chunks_.front().get(), n};
-    }
-
-    template <typename U> void append(std::span<const U> values) {
-        while (!values.empty()) {
-            if ((size_ >> CHUNK_BITS) == chunks_.size())
-                chunks_.push_back(new_chunk(chunks_.size()));
-            const std::size_t offset = size_ & CHUNK_MASK;
-            const std::size_t n = std::min(values.size(), CHUNK_SIZE - offset);
-            std::transform(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n),
-                           chunks_[size_ >> CHUNK_BITS].get() + offset,
-                           [](U v) { return static_cast<T>(v); });
-            size_ += n;
-            values = values.subspan(n);
-        }
-    }
-
-    void push_back(T value) {
-        if ((size_ & CHUNK_MASK) == 0 && (size_ >> CHUNK_BITS) == chunks_.size())
-            chunks_.push_back(new_chunk(chunks_.size()));
-        chunks_[size_ >> CHUNK_BITS][size_ & CHUNK_MASK] = value;
-        ++size_;
-    }
-
-    void clear() {
-        chunks_.clear();
-        size_ = 0;
-    }
-
-    std::size_t memory_bytes() const {
-        return chunks_.size() * CHUNK_SIZE * sizeof(T) + chunks_.capacity() * sizeof(Chunk);
-    }
-
-private:
-    // Raw storage: even `new T[n]()` without the parentheses would run the
-    // default member initialisers (LocalTime's zero), writing every new page
-    // once before the samples are written into it. Values are plain and
-    // trivially copyable, so they live in the storage as soon as they are
-    // written there.
-    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
-    static constexpr std::size_t CHUNK_BYTES = CHUNK_SIZE * sizeof(T);
-    // Aligned to its own size up to 2 MiB, so that a chunk of that size can
-    // be backed by one huge page.
-    static constexpr std::align_val_t CHUNK_ALIGN{
-        std::min<std::size_t>(CHUNK_BYTES, HUGE_PAGE_BYTES)};
-    struct FreeChunk {
-        void operator()(T* chunk) const { ::operator delete(chunk, CHUNK_ALIGN); }
-    };
-    using Chunk = std::unique_ptr<T[], FreeChunk>;
-    static Chunk new_chunk(std::size_t index) {
-        Chunk chunk(static_cast<T*>(::operator new(CHUNK_BYTES, CHUNK_ALIGN)));
-        // The first chunk keeps small pages: a short series stays small.
-        // Past it the series is long (a log of days), and every 4 KiB page
-        // of it would cost a page fault when first written.
-        if (index > 0) prefer_huge_pages(chunk.get(), CHUNK_BYTES);
-        return chunk;
-    }
-
-    std::vector<Chunk> chunks_;
-    std::size_t size_ = 0;
-};
-
+// A year of samples is some 19 million, so the series keeps them packed: the
+// oldest LEADING_LIMIT samples plain (the charts read a short series in
+// place), then full blocks packed exactly (see sample_codec.h), then the
+// newest samples plain again, since every sampling run reads back the last
+// minutes. States are kept as runs.
+//
 // Every change goes through append, set_state and clear, which keep the
 // session index current; that is what lets the history sessions be cut
 // without walking the whole series.
 class SampleSeries final : public SampleSink {
 public:
-    std::size_t size() const { return times_.size(); }
-    bool empty() const { return times_.empty(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
 
-    LocalTime time(std::size_t i) const { return times_[i]; }
-    double percent(std::size_t i) const { return percents_[i]; }
-    StateCode state(std::size_t i) const { return states_[i]; }
-
-    // The oldest n samples (n <= LEADING_LIMIT) without copying them.
-    static constexpr std::size_t LEADING_LIMIT = ChunkedColumn<LocalTime>::CHUNK_SIZE;
-    std::span<const LocalTime> leading_times(std::size_t n) const { return times_.leading(n); }
-    std::span<const double> leading_percents(std::size_t n) const { return percents_.leading(n); }
-    std::span<const StateCode> leading_states(std::size_t n) const { return states_.leading(n); }
-
-    void append(LocalTime time, double percent, StateCode state) {
-        if (!times_.empty())
-            index_.on_append(times_.size(), time.us - times_.back().us, state != states_.back());
-        note_times(std::span<const LocalTime>(&time, 1));
-        times_.push_back(time);
-        percents_.push_back(percent);
-        states_.push_back(state);
+    // A sample in the packed part costs a decode of up to one block (256
+    // samples); gather reads many at the price of one decode per block.
+    LocalTime time(std::size_t i) const {
+        if (i < LEADING_LIMIT) return head_times_[i];
+        if (i >= tail_start()) return tail_times_[i - tail_start()];
+        const std::size_t k = i - LEADING_LIMIT;
+        return blocks_.block(k / BLOCK).time(k % BLOCK);
     }
+    double percent(std::size_t i) const {
+        if (i < LEADING_LIMIT) return head_percents_[i];
+        if (i >= tail_start()) return tail_percents_[i - tail_start()];
+        const std::size_t k = i - LEADING_LIMIT;
+        return blocks_.block(k / BLOCK).percent(k % BLOCK);
+    }
+    StateCode state(std::size_t i) const { return static_cast<StateCode>(states_.at(i)); }
+
+    // The oldest n samples (n <= LEADING_LIMIT and n <= size()) without
+    // copying them.
+    static constexpr std::size_t LEADING_LIMIT = 512;
+    std::span<const LocalTime> leading_times(std::size_t n) const {
+        return {head_times_.data(), n};
+    }
+    std::span<const double> leading_percents(std::size_t n) const {
+        return {head_percents_.data(), n};
+    }
+    std::span<const StateCode> leading_states(std::size_t n) const {
+        return {head_states_.data(), n};
+    }
+
+    // Samples first, first + step, first + 2 step, ... into the spans, as
+    // many as the longest span holds; a column whose span is empty is not
+    // read. Every index must lie below size().
+    void gather(std::size_t first, std::size_t step, std::span<LocalTime> times,
+                std::span<double> percents, std::span<StateCode> states) const;
+
+    // gather(0, step, ...) of every sample: what the charts read in every
+    // sampling run. The times and percents read are kept until the step
+    // changes (every 300 samples of a long series) or the series is cleared,
+    // so a run reads only the states and what is new. That cache is why a
+    // series, though read-only here, must not be read from two threads.
+    void gather_every(std::size_t step, std::span<LocalTime> times, std::span<double> percents,
+                      std::span<StateCode> states) const;
+
+    void append(LocalTime time, double percent, StateCode state);
     // The only change a stored sample ever sees: high-drain marking.
-    void set_state(std::size_t i, StateCode state) {
-        if (states_[i] == state) return;
-        states_[i] = state;
-        if (i > 0) index_.set_state_break(i, states_[i - 1] != state);
-        if (i + 1 < states_.size()) index_.set_state_break(i + 1, states_[i + 1] != state);
-    }
-    void clear() {
-        times_.clear();
-        percents_.clear();
-        states_.clear();
-        index_.clear();
-        running_max_.clear();
-    }
+    void set_state(std::size_t i, StateCode state);
+    void clear();
 
     void append_sample(LocalTime time, double percent, std::uint8_t state) override {
         append(time, percent, static_cast<StateCode>(state));
     }
     // The log loader's path: whole runs of evenly spaced samples in one state
-    // reach the index as one step.
+    // reach the index as one step, and full blocks are packed straight from
+    // the loader's rows.
     void append_samples(std::span<const LocalTime> times, std::span<const double> percents,
                         std::span<const std::uint8_t> states) override;
 
@@ -173,23 +101,44 @@ public:
     // t. A search over the per-block maxima and a walk of one block.
     std::size_t first_index_at_or_after(LocalTime t) const;
 
-    std::size_t memory_bytes() const {
-        return times_.memory_bytes() + percents_.memory_bytes() + states_.memory_bytes() +
-               index_.memory_bytes() + running_max_.capacity() * sizeof(std::int64_t);
-    }
+    std::size_t memory_bytes() const;
 
 private:
-    static constexpr std::size_t MAX_BLOCK_BITS = 12;
+    static constexpr std::size_t BLOCK = PackedBlocks::BLOCK_SAMPLES;
+    // The newest samples kept plain: the high-drain test reads back 600 s.
+    static constexpr std::size_t TAIL_KEEP = 1024;
+    static constexpr std::size_t MAX_BLOCK_BITS = 8;
+    static_assert(LEADING_LIMIT % BLOCK == 0 && BLOCK == std::size_t{1} << MAX_BLOCK_BITS);
+
+    std::size_t tail_start() const { return LEADING_LIMIT + blocks_.count() * BLOCK; }
+    SamplePoint point(std::size_t i) const { return {time(i), percent(i)}; }
+    SamplePoint back_point() const;
     // Keeps running_max_ current for times about to be appended.
     void note_times(std::span<const LocalTime> times);
+    // Stores samples whose index entries are made.
+    void store(std::span<const LocalTime> times, std::span<const double> percents,
+               std::span<const std::uint8_t> states);
+    void seal_tail();
 
-    ChunkedColumn<LocalTime> times_;
-    ChunkedColumn<double> percents_;
-    ChunkedColumn<StateCode> states_;
+    std::size_t size_ = 0;
+    std::vector<LocalTime> head_times_;
+    std::vector<double> head_percents_;
+    std::vector<StateCode> head_states_;
+    PackedBlocks blocks_;
+    std::vector<LocalTime> tail_times_;
+    std::vector<double> tail_percents_;
+    StateRuns states_;
     SessionIndex index_;
     // running_max_[b]: the latest time among the samples of blocks 0..b, a
     // block being 2^MAX_BLOCK_BITS samples.
     std::vector<std::int64_t> running_max_;
+
+    struct EveryStep {
+        std::size_t step = 0;
+        std::vector<LocalTime> times;
+        std::vector<double> percents;
+    };
+    mutable EveryStep every_step_;
 };
 
 } // namespace cellora

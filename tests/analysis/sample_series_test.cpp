@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "analysis/high_drain.h"
 #include "analysis/history_sessions.h"
 
 namespace cellora {
@@ -104,6 +108,215 @@ TEST(SampleSeries, FirstIndexAtOrAfterMatchesAWalk) {
             ASSERT_EQ(single.first_index_at_or_after(at), expected) << "round " << round;
             ASSERT_EQ(batch.first_index_at_or_after(at), expected) << "round " << round;
         }
+    }
+}
+
+// The packed series against plain columns that had the same appends, state
+// changes and clears: every sample, strided reads (also the kept ones of the
+// charts), the oldest samples in place, the first sample at or after a time,
+// and the sessions.
+struct PlainColumns {
+    std::vector<LocalTime> times;
+    std::vector<double> percents;
+    std::vector<StateCode> states;
+
+    void clear() { *this = {}; }
+};
+
+// Samples of every kind the series meets, switching kind every few hundred:
+// a log's whole seconds with a fresh double each second, a battery
+// controller's decimal percents held for seconds, readings of whole mWh over
+// a full capacity, live times with microseconds, and the odd ones: the clock
+// set back, equal times, far jumps, any double but NaN.
+class SampleSource {
+public:
+    explicit SampleSource(std::uint64_t seed) : random_(seed) {}
+
+    void next(LocalTime& time, double& percent, std::uint8_t& state) {
+        if (left_-- == 0) {
+            kind_ = static_cast<Kind>(random_() % 5);
+            left_ = random_() % 700;
+            state_ = static_cast<std::uint8_t>(random_() % 4);
+        }
+        const auto roll = random_() % 1000;
+        if (roll < 3) state_ = static_cast<std::uint8_t>(random_() % 4);
+        switch (kind_) {
+        case Kind::log:
+            t_.us = (t_.us / US_PER_SECOND + 1) * US_PER_SECOND;
+            level_ += 0.0005 - 0.004 * unit();
+            percent = level_;
+            break;
+        case Kind::controller:
+            t_.us += US_PER_SECOND;
+            if (roll < 100) thousandths_ += static_cast<std::int64_t>(random_() % 5) - 2;
+            percent = static_cast<double>(thousandths_) / 1000.0;
+            break;
+        case Kind::reading:
+            t_.us += US_PER_SECOND + static_cast<std::int64_t>(random_() % 20000);
+            if (roll < 700) remaining_mwh_ -= static_cast<std::int64_t>(random_() % 6);
+            percent = static_cast<double>(remaining_mwh_) * 100.0 / 57'000.0;
+            break;
+        case Kind::live:
+            t_.us += US_PER_SECOND + static_cast<std::int64_t>(random_() % 5000);
+            percent = level_;
+            if (roll < 500) level_ -= 0.01 * unit();
+            break;
+        case Kind::odd:
+            if (roll < 300)
+                t_.us -= static_cast<std::int64_t>(random_() % (7200 * US_PER_SECOND));
+            else if (roll < 500)
+                ; // the same time again
+            else if (roll < 520)
+                t_.us += static_cast<std::int64_t>(random_() % (std::int64_t{1} << 40));
+            else
+                t_.us += static_cast<std::int64_t>(random_() % (600 * US_PER_SECOND));
+            do percent = std::bit_cast<double>(random_());
+            while (std::isnan(percent));
+            break;
+        }
+        time = t_;
+        state = state_;
+    }
+
+private:
+    enum class Kind { log, controller, reading, live, odd };
+    double unit() { return std::uniform_real_distribution<double>(0.0, 1.0)(random_); }
+
+    std::mt19937_64 random_;
+    Kind kind_ = Kind::log;
+    std::uint64_t left_ = 0;
+    std::uint8_t state_ = 1;
+    LocalTime t_ = from_civil({2025, 6, 1, 8, 0, 0});
+    double level_ = 80.0;
+    std::int64_t thousandths_ = 80'000;
+    std::int64_t remaining_mwh_ = 50'000;
+};
+
+std::uint64_t bits(double v) {
+    return std::bit_cast<std::uint64_t>(v);
+}
+
+void expect_same(const SampleSeries& series, const PlainColumns& plain, std::mt19937_64& random,
+                 const std::string& where) {
+    const std::size_t n = plain.times.size();
+    ASSERT_EQ(series.size(), n) << where;
+    if (n == 0) return;
+    std::vector<LocalTime> times(n);
+    std::vector<double> percents(n);
+    std::vector<StateCode> states(n);
+    series.gather(0, 1, times, percents, states);
+    for (std::size_t i = 0; i < n; ++i) {
+        ASSERT_EQ(times[i], plain.times[i]) << where << " sample " << i;
+        ASSERT_EQ(bits(percents[i]), bits(plain.percents[i])) << where << " sample " << i;
+        ASSERT_EQ(states[i], plain.states[i]) << where << " sample " << i;
+    }
+    for (int probe = 0; probe < 200; ++probe) {
+        const std::size_t i = probe == 0 ? n - 1 : random() % n;
+        ASSERT_EQ(series.time(i), plain.times[i]) << where << " sample " << i;
+        ASSERT_EQ(bits(series.percent(i)), bits(plain.percents[i])) << where << " sample " << i;
+        ASSERT_EQ(series.state(i), plain.states[i]) << where << " sample " << i;
+    }
+    // Strides within a block, about a block, and far wider.
+    for (const std::size_t step : {std::size_t{1}, std::size_t{7}, std::size_t{255},
+                                   std::size_t{256}, std::size_t{1000}, 1 + random() % n}) {
+        const std::size_t first = random() % n;
+        const std::size_t count = (n - 1 - first) / step + 1;
+        std::vector<LocalTime> t(count);
+        std::vector<double> p(count);
+        std::vector<StateCode> s(count);
+        series.gather(first, step, t, p, s);
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t i = first + k * step;
+            ASSERT_EQ(t[k], plain.times[i]) << where << " step " << step << " sample " << i;
+            ASSERT_EQ(bits(p[k]), bits(plain.percents[i])) << where << " step " << step;
+            ASSERT_EQ(s[k], plain.states[i]) << where << " step " << step;
+        }
+    }
+    {
+        // The same step in every check, so the kept points grow with the series.
+        constexpr std::size_t STEP = 7;
+        const std::size_t count = (n - 1) / STEP + 1;
+        std::vector<LocalTime> t(count);
+        std::vector<double> p(count);
+        std::vector<StateCode> s(count);
+        series.gather_every(STEP, t, p, s);
+        for (std::size_t k = 0; k < count; ++k) {
+            ASSERT_EQ(t[k], plain.times[k * STEP]) << where << " every " << STEP;
+            ASSERT_EQ(bits(p[k]), bits(plain.percents[k * STEP])) << where << " every " << STEP;
+            ASSERT_EQ(s[k], plain.states[k * STEP]) << where << " every " << STEP;
+        }
+    }
+    const std::size_t lead = std::min(n, SampleSeries::LEADING_LIMIT);
+    EXPECT_TRUE(std::ranges::equal(series.leading_times(lead), std::span(plain.times).first(lead)))
+        << where;
+    EXPECT_TRUE(std::ranges::equal(series.leading_percents(lead),
+                                   std::span(plain.percents).first(lead),
+                                   [](double a, double b) { return bits(a) == bits(b); }))
+        << where;
+    EXPECT_TRUE(
+        std::ranges::equal(series.leading_states(lead), std::span(plain.states).first(lead)))
+        << where;
+    for (int probe = 0; probe < 20; ++probe) {
+        LocalTime at = plain.times[random() % n];
+        at.us += static_cast<std::int64_t>(random() % 3) - 1;
+        const auto found = std::ranges::find_if(plain.times, [&](LocalTime t) { return t >= at; });
+        ASSERT_EQ(series.first_index_at_or_after(at),
+                  static_cast<std::size_t>(found - plain.times.begin()))
+            << where;
+    }
+    EXPECT_EQ(get_history_sessions(series), get_history_sessions_full_scan(series)) << where;
+}
+
+TEST(SampleSeries, PackedSeriesHoldsExactlyWhatPlainColumnsHold) {
+    std::mt19937_64 random(2024);
+    for (int round = 0; round < 8; ++round) {
+        SampleSource source(round);
+        SampleSeries series;
+        PlainColumns plain;
+        const auto add = [&](std::size_t count, bool batch) {
+            std::vector<LocalTime> times(count);
+            std::vector<double> percents(count);
+            std::vector<std::uint8_t> states(count);
+            for (std::size_t k = 0; k < count; ++k) {
+                source.next(times[k], percents[k], states[k]);
+                plain.times.push_back(times[k]);
+                plain.percents.push_back(percents[k]);
+                plain.states.push_back(static_cast<StateCode>(states[k]));
+                if (!batch) series.append(times[k], percents[k], static_cast<StateCode>(states[k]));
+            }
+            if (batch) series.append_samples(times, percents, states);
+        };
+        for (int op = 0; op < 60; ++op) {
+            const auto roll = random() % 100;
+            const std::string where =
+                "round " + std::to_string(round) + " op " + std::to_string(op);
+            if (roll < 40) {
+                add(1 + random() % 600, false);
+            } else if (roll < 75) {
+                add(1 + random() % 3000, true);
+            } else if (roll < 90 && !plain.times.empty()) {
+                // High-drain marking of the last 300 s, as a sampling run does it.
+                const LocalTime newest = plain.times.back();
+                std::size_t j = plain.times.size() - 1;
+                while (j > 0 && seconds_between(plain.times[j - 1], newest) <= 300.0) --j;
+                mark_high_drain(series, j);
+                for (std::size_t i = j; i < plain.states.size(); ++i)
+                    if (plain.states[i] != STATE_CHARGING && plain.states[i] != STATE_FULL)
+                        plain.states[i] = STATE_HIGH_DRAIN;
+            } else if (roll < 98 && !plain.times.empty()) {
+                const std::size_t i = random() % plain.times.size();
+                const auto state = static_cast<StateCode>(random() % 4);
+                series.set_state(i, state);
+                plain.states[i] = state;
+            } else {
+                series.clear();
+                plain.clear();
+            }
+            if (op % 6 == 5) expect_same(series, plain, random, where);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        expect_same(series, plain, random, "round " + std::to_string(round));
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
