@@ -18,6 +18,18 @@ if(CMAKE_CROSSCOMPILING)
   set(CELLORA_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
   # A wine program that waits on a dialog nobody sees must fail, not hang.
   set(CELLORA_WINE_TEST_TIMEOUT 300)
+  # Qt's offscreen platform on Windows reads its fonts from one folder
+  # (QT_QPA_FONTDIR) instead of asking the system: the widget tests get the
+  # faces the Linux tests draw with (a sans, its bold, a Chinese face), as a
+  # machine without the Windows fonts has them.
+  set(CELLORA_WINE_TEST_FONTS ${CMAKE_BINARY_DIR}/test-fonts)
+  foreach(font dejavu/DejaVuSans.ttf dejavu/DejaVuSans-Bold.ttf wqy/wqy-microhei.ttc)
+    if(NOT EXISTS /usr/share/fonts/truetype/${font})
+      message(FATAL_ERROR "The Windows widget tests need /usr/share/fonts/truetype/${font} "
+                          "(scripts/deps installs it)")
+    endif()
+    file(COPY /usr/share/fonts/truetype/${font} DESTINATION ${CELLORA_WINE_TEST_FONTS})
+  endforeach()
 else()
   find_package(GTest REQUIRED)
 endif()
@@ -45,7 +57,7 @@ function(cellora_add_test)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set_tests_properties(${T_NAME} PROPERTIES
       LABELS "${T_LABEL};windows"
-      ENVIRONMENT "CELLORA_WINEPREFIX=${CELLORA_WINEPREFIX}"
+      ENVIRONMENT "CELLORA_WINEPREFIX=${CELLORA_WINEPREFIX};QT_QPA_FONTDIR=Z:${CELLORA_WINE_TEST_FONTS}"
       TIMEOUT ${CELLORA_WINE_TEST_TIMEOUT})
   else()
     gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." PROPERTIES LABELS ${T_LABEL} DISCOVERY_TIMEOUT 60)

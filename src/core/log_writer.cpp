@@ -69,12 +69,14 @@ std::optional<char> last_byte(const fs::path& path) {
 // other), a symbolic link of the user's kept, the file's mode carried over.
 // False (and the file as it was) when that cannot be done.
 bool put_header_in_front(const fs::path& path, bool torn_header) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
     try {
         platform::replace_file_from(path, [&](const platform::ByteSink& write) {
             write(LOG_HEADER);
             if (torn_header) return;
+            // Open only while it is copied: Windows renames nothing over a
+            // file that is still open without shared deletion.
+            std::ifstream in(path, std::ios::binary);
+            if (!in) throw LogError("open");
             std::vector<char> block(std::size_t{1} << 20);
             char last = '\n';
             while (in.read(block.data(), static_cast<std::streamsize>(block.size())) ||

@@ -123,12 +123,12 @@ MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
 
 void MainWindow::apply_glass_effect() {
     try {
-        const auto frame =
-            platform::frame_window_handle(static_cast<std::uintptr_t>(internalWinId()));
-        if (!frame) return;
-        if (options_.window_effects)
-            options_.window_effects(*frame);
-        else
+        const auto window = static_cast<std::uintptr_t>(internalWinId());
+        if (options_.window_effects) {
+            if (window) options_.window_effects(window);
+            return;
+        }
+        if (const auto frame = platform::frame_window_handle(window))
             platform::apply_glass_effect(*frame);
     } catch (const std::exception&) {
         // The window works without the effect.

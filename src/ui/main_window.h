@@ -66,9 +66,10 @@ struct MainWindowOptions {
     bool tray_icon = true;
     // Where the autostart entry lives; the platform's own when unset.
     std::shared_ptr<platform::AutostartStore> autostart;
-    // Gives a native window of the main window its look (the frame's
-    // handle); the platform's glass effect when unset.
-    std::function<void(std::uintptr_t frame)> window_effects;
+    // Gives each native window of the main window its look, in place of the
+    // platform's glass effect on the window's frame; it is handed the
+    // toolkit's handle (the tests' platform makes no frames).
+    std::function<void(std::uintptr_t window)> window_effects;
 };
 
 class MainWindow : public QWidget {
