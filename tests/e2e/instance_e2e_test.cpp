@@ -187,7 +187,8 @@ TEST_F(InstanceEndToEnd, TerminationSignalsEndTheWindowWithStatusZeroAndAWholeLo
         Child app = installed.start_to_file("--minimized", out);
         wait_for_icon(installed, app);
         ASSERT_TRUE(poll_until([&] { return log_rows(installed.log()) >= 2; }))
-            << "running: " << app.running() << "\n" << read_bytes(out);
+            << "running: " << app.running() << "\n"
+            << read_bytes(out);
         ::kill(app.pid(), signal);
         const auto status = app.wait_exit(REACT);
         ASSERT_TRUE(status.has_value()) << "the program did not end on the signal";
