@@ -4,6 +4,8 @@
 // window and tick spacing of each chart. Also the gap rule that the history
 // sessions share.
 #include <cstddef>
+
+#include "core/palette.h"
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -23,8 +25,8 @@ inline constexpr TickStep EMPTY_CHART_TICK_STEP = TickStep::of_minutes(2);
 
 inline constexpr std::string_view COLOR_CHARGE = "#28a745";
 inline constexpr std::string_view COLOR_FAST_DRAIN = "#dc3545";
-inline constexpr std::string_view COLOR_DISCHARGE = "#007bff";
-inline constexpr std::string_view COLOR_FILL = "#007bff";
+inline constexpr std::string_view COLOR_DISCHARGE = palette::ACCENT;
+inline constexpr std::string_view COLOR_FILL = palette::ACCENT;
 
 // Median of the values (reordered in place); the mean of the two middle
 // values for an even count. Empty input has none.

@@ -1,5 +1,7 @@
 #include "ui/about_window.h"
 
+#include "widgets/fill_background.h"
+
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -23,13 +25,6 @@
 namespace cellora {
 
 namespace {
-
-void fill_background(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
 
 QLabel* text_label(QWidget* parent, const QString& text, int points, FontWeight weight,
                    const QColor& colour) {

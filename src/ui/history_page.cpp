@@ -1,5 +1,7 @@
 #include "ui/history_page.h"
 
+#include "core/palette.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +24,7 @@ namespace cellora {
 
 namespace {
 
-const QColor PAGE_BACKGROUND(0xf2, 0xf4, 0xfb);
+const QColor PAGE_BACKGROUND(palette::PAGE);
 
 QWidget* make_panel(QWidget* parent) {
     auto* panel = new QWidget(parent);
@@ -213,7 +215,8 @@ void HistoryPage::animate_hist_switch(HistView target_mode) {
             if (image.isNull()) throw std::runtime_error("the chart gave no image");
             auto* label = new QLabel(hist_content_container_);
             label->setFrameShape(QFrame::NoFrame);
-            label->setStyleSheet(QStringLiteral("background: #f2f4fb; border: none;"));
+            label->setStyleSheet(
+                QStringLiteral("background: %1; border: none;").arg(QLatin1String(palette::PAGE)));
             label->setPixmap(QPixmap::fromImage(image));
             label->setGeometry(place.translated(0, distance));
             label->raise();

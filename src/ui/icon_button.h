@@ -2,6 +2,8 @@
 // The square image buttons of the history toolbar: a chart glyph and a list
 // glyph, blue when their view is shown, grey otherwise.
 #include <QImage>
+
+#include "core/palette.h"
 #include <QLabel>
 
 #include <functional>
@@ -10,11 +12,11 @@ namespace cellora {
 
 enum class IconType { Chart, List };
 
-inline constexpr const char* ICON_ACTIVE_BACKGROUND = "#007bff";
+inline constexpr const char* ICON_ACTIVE_BACKGROUND = palette::ACCENT;
 inline constexpr const char* ICON_ACTIVE_GLYPH = "#ffffff";
 inline constexpr const char* ICON_INACTIVE_BACKGROUND = "#e2e6ea";
 inline constexpr const char* ICON_INACTIVE_GLYPH = "#6c757d";
-inline constexpr const char* ICON_PAGE_BACKGROUND = "#f2f4fb";
+inline constexpr const char* ICON_PAGE_BACKGROUND = palette::PAGE;
 
 // Design size of the button's square.
 inline constexpr int ICON_BUTTON_SIZE = 32;

@@ -1,5 +1,9 @@
 #include "ui/session_list.h"
 
+#include "core/palette.h"
+
+#include "widgets/fill_background.h"
+
 #include <QHBoxLayout>
 #include <QPaintEvent>
 #include <QPainter>
@@ -17,18 +21,11 @@ namespace cellora {
 
 namespace {
 
-const QColor PAGE_BACKGROUND(0xf2, 0xf4, 0xfb);
+const QColor PAGE_BACKGROUND(palette::PAGE);
 const QColor CARD_FILL(Qt::white);
 const QColor CARD_OUTLINE(0xe6, 0xe9, 0xf0);
 const QColor FAINT_TEXT(0x99, 0x99, 0x99);
 const QColor TIME_TEXT(0x66, 0x66, 0x66);
-
-void set_background(QWidget* widget) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, PAGE_BACKGROUND);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
 
 QString qstring(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -81,7 +78,7 @@ CardRange visible_cards(int offset, int view_height, std::size_t count) {
 }
 
 SessionList::SessionList(QWidget* parent) : QWidget(parent) {
-    set_background(this);
+    fill_background(this, PAGE_BACKGROUND);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -221,7 +218,7 @@ void SessionList::paint_empty(QPainter& painter) const {
 }
 
 SessionCanvas::SessionCanvas(SessionList& list) : QWidget(&list), list_(list) {
-    set_background(this);
+    fill_background(this, PAGE_BACKGROUND);
     setFocusPolicy(Qt::NoFocus);
 }
 

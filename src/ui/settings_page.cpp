@@ -1,5 +1,9 @@
 #include "ui/settings_page.h"
 
+#include "core/palette.h"
+
+#include "widgets/fill_background.h"
+
 #include <QBoxLayout>
 #include <QFontMetrics>
 #include <QLabel>
@@ -27,14 +31,7 @@ constexpr int BADGE_WIDTH = 36;
 constexpr int BADGE_HEIGHT = 20;
 constexpr int BADGE_RADIUS = 6;
 constexpr const char* BADGE_FILL = "#e6f2ff";
-constexpr const char* ACCENT_BLUE = "#007bff";
-
-void fill_background(QWidget* widget, std::string_view colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, QColor(QLatin1String(colour.data(), colour.size())));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
+constexpr const char* ACCENT_BLUE = palette::ACCENT;
 
 // The "推荐" mark beside the autostart label.
 class RecommendedBadge : public QWidget {

@@ -1,5 +1,9 @@
 #include "ui/welcome_window.h"
 
+#include "core/palette.h"
+
+#include "widgets/fill_background.h"
+
 #include "widgets/colour_key.h"
 #include "widgets/desktop_composition.h"
 #include "widgets/rounded_shape.h"
@@ -24,19 +28,12 @@ namespace cellora {
 namespace {
 
 const QColor TRANSPARENT_KEY(0x00, 0x00, 0x01);
-const QColor BG_COLOR(0xf2, 0xf4, 0xfb);
+const QColor BG_COLOR(palette::PAGE);
 const QColor HEADING_TEXT(0x33, 0x33, 0x33);
 const QColor LINE_TEXT(0x55, 0x55, 0x55);
 const QColor BUTTON_TEXT(0xff, 0xff, 0xff);
-const QColor BUTTON_FACE(0x00, 0x7b, 0xff);
+const QColor BUTTON_FACE(palette::ACCENT);
 const QColor BUTTON_HOVER(0x00, 0x56, 0xb3);
-
-void set_background(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
 
 QLabel* make_text(QWidget* parent, const char* text, int size, FontWeight weight,
                   const QColor& colour) {
@@ -54,7 +51,7 @@ QLabel* make_text(QWidget* parent, const char* text, int size, FontWeight weight
 class SheetCanvas : public QWidget {
 public:
     explicit SheetCanvas(QWidget* parent) : QWidget(parent) {
-        set_background(this, TRANSPARENT_KEY);
+        fill_background(this, TRANSPARENT_KEY);
         setFocusPolicy(Qt::NoFocus);
     }
 
@@ -79,12 +76,12 @@ public:
         QPalette palette = this->palette();
         palette.setColor(QPalette::WindowText, BUTTON_TEXT);
         setPalette(palette);
-        set_background(this, BUTTON_FACE);
+        fill_background(this, BUTTON_FACE);
     }
 
 protected:
-    void enterEvent(QEnterEvent*) override { set_background(this, BUTTON_HOVER); }
-    void leaveEvent(QEvent*) override { set_background(this, BUTTON_FACE); }
+    void enterEvent(QEnterEvent*) override { fill_background(this, BUTTON_HOVER); }
+    void leaveEvent(QEvent*) override { fill_background(this, BUTTON_FACE); }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && on_click_) on_click_();
     }
@@ -103,7 +100,7 @@ public:
         : QWidget(root, Qt::Tool | Qt::FramelessWindowHint), root_(root),
           paints_copy_(paints_copy) {
         setObjectName(QStringLiteral("dimmer"));
-        set_background(this, Qt::black);
+        fill_background(this, Qt::black);
         set_level(0.0);
     }
 
@@ -168,7 +165,7 @@ WelcomeWindow::WelcomeWindow(QWidget* root, std::function<void()> on_go_settings
 
     top_ = new QWidget(root, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     top_->setObjectName(QStringLiteral("top"));
-    set_background(top_, TRANSPARENT_KEY);
+    fill_background(top_, TRANSPARENT_KEY);
     apply_colour_key(top_, TRANSPARENT_KEY);
 
     canvas_ = new SheetCanvas(top_);
@@ -180,7 +177,7 @@ WelcomeWindow::WelcomeWindow(QWidget* root, std::function<void()> on_go_settings
     // 20 under the heading plus 5 above the first line, 5 + 5 between the
     // lines, 5 + 30 above the button and 30 under it.
     content_frame_ = new QWidget(canvas_);
-    set_background(content_frame_, BG_COLOR);
+    fill_background(content_frame_, BG_COLOR);
     auto* column = new QVBoxLayout(content_frame_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

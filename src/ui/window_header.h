@@ -2,6 +2,8 @@
 // The top of the main window: logo and title, the percent and status lines
 // side by side, and the forecast line below them.
 #include <QLabel>
+
+#include "core/palette.h"
 #include <QWidget>
 
 #include <filesystem>
@@ -12,7 +14,7 @@
 namespace cellora {
 
 inline constexpr const char* WINDOW_TITLE_TEXT = "Cellora";
-inline constexpr const char* WINDOW_BACKGROUND = "#f2f4fb";
+inline constexpr const char* WINDOW_BACKGROUND = palette::PAGE;
 // The header logo keeps this size in every scale: it is the icon, not text.
 inline constexpr int HEADER_LOGO_PIXELS = 28;
 

@@ -1,5 +1,7 @@
 #include "widgets/animated_notebook.h"
 
+#include "widgets/fill_background.h"
+
 #include "widgets/ui_scale.h"
 
 #include <QCoreApplication>
@@ -39,13 +41,6 @@ Rgb parse_color(std::string_view color) {
     const std::string_view digits(full);
     return {hex_pair(digits.substr(1, 2)), hex_pair(digits.substr(3, 2)),
             hex_pair(digits.substr(5, 2))};
-}
-
-void set_background(QWidget* widget, std::string_view color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, QColor(QString::fromUtf8(color.data(), color.size())));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
 }
 
 void set_text_color(QLabel* label, const std::string& color) {
@@ -98,7 +93,7 @@ SwitchFrame switch_frame(int step, SlideOffsets offsets, TabSpan from, TabSpan t
 }
 
 AnimatedNotebook::AnimatedNotebook(QWidget* parent) : QFrame(parent) {
-    set_background(this, NOTEBOOK_BACKGROUND);
+    fill_background(this, NOTEBOOK_BACKGROUND);
     scheduler_ = [this](int delay_ms, std::function<void()> run) {
         QTimer::singleShot(delay_ms, this, std::move(run));
     };
@@ -108,7 +103,7 @@ AnimatedNotebook::AnimatedNotebook(QWidget* parent) : QFrame(parent) {
     layout->setSpacing(0);
 
     tab_bar_ = new QWidget(this);
-    set_background(tab_bar_, NOTEBOOK_BACKGROUND);
+    fill_background(tab_bar_, NOTEBOOK_BACKGROUND);
     auto* bar_layout = new QHBoxLayout(tab_bar_);
     bar_layout->setContentsMargins(0, 0, 0, 0);
     bar_layout->setSpacing(0);
@@ -120,11 +115,11 @@ AnimatedNotebook::AnimatedNotebook(QWidget* parent) : QFrame(parent) {
     // spacer, and starts with no width so nothing shows before the first tab
     // is laid out.
     sliding_indicator_ = new QWidget(tab_bar_);
-    set_background(sliding_indicator_, TAB_ACTIVE_COLOR);
+    fill_background(sliding_indicator_, TAB_ACTIVE_COLOR);
     sliding_indicator_->setGeometry(0, 0, 0, s(3));
 
     container_ = new QWidget(this);
-    set_background(container_, NOTEBOOK_BACKGROUND);
+    fill_background(container_, NOTEBOOK_BACKGROUND);
     container_->installEventFilter(this);
     layout->addWidget(container_, 1);
 }
@@ -139,7 +134,7 @@ void AnimatedNotebook::add(QWidget* child, const QString& text) {
     child->hide();
 
     tab.frame = new QFrame(tab_bar_);
-    set_background(tab.frame, NOTEBOOK_BACKGROUND);
+    fill_background(tab.frame, NOTEBOOK_BACKGROUND);
     tab.frame->setCursor(Qt::PointingHandCursor);
     auto* frame_layout = new QVBoxLayout(tab.frame);
     frame_layout->setContentsMargins(0, 0, 0, 0);

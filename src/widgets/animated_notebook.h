@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QFrame>
+
+#include "core/palette.h"
 #include <QString>
 
 #include <functional>
@@ -25,9 +27,9 @@ inline constexpr int SWITCH_INTERVAL_MS = SWITCH_DURATION_MS / SWITCH_STEPS;
 inline constexpr int INDICATOR_FIRST_DELAY_MS = 100;
 inline constexpr int INDICATOR_RETRY_MS = 50;
 
-inline constexpr std::string_view TAB_ACTIVE_COLOR = "#007bff";
+inline constexpr std::string_view TAB_ACTIVE_COLOR = palette::ACCENT;
 inline constexpr std::string_view TAB_IDLE_COLOR = "#666666";
-inline constexpr std::string_view NOTEBOOK_BACKGROUND = "#f2f4fb";
+inline constexpr std::string_view NOTEBOOK_BACKGROUND = palette::PAGE;
 
 // Cubic ease-out of a step: 1 − (1 − step / SWITCH_STEPS)³; exactly 1 at the
 // last step.

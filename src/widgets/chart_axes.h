@@ -3,6 +3,8 @@
 // how times and percents map to pixels, where the ticks go and what their
 // labels say. The chart widget only paints what these functions decide.
 #include <cstddef>
+
+#include "core/palette.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +26,7 @@ inline constexpr double Y_MAX = 105.0;
 inline constexpr std::string_view Y_LABEL = "电量 (%)";
 
 // Look of both charts. Widths and lengths are in points.
-inline constexpr std::string_view COLOR_BG = "#f2f4fb";
+inline constexpr std::string_view COLOR_BG = palette::PAGE;
 inline constexpr std::string_view COLOR_AXIS = "#9ea3b0";
 inline constexpr std::string_view COLOR_GRID = "#e6e9f0";
 inline constexpr std::string_view COLOR_FORECAST = "#6c757d";

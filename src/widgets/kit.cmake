@@ -1,7 +1,10 @@
 # Scale and fonts, the rounded shape, the tab strip, the slim scrollbar, the
 # see-through colour of a window, a window's size within its screen, and
-# whether the desktop mixes translucent windows.
+# whether the desktop mixes translucent windows; the one way to fill a
+# widget with a colour.
 target_sources(cellora_widgets PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/fill_background.h
+  ${CMAKE_CURRENT_LIST_DIR}/fill_background.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_scale.h
   ${CMAKE_CURRENT_LIST_DIR}/ui_scale.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rounded_shape.h

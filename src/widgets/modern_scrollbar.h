@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QColor>
+
+#include "core/palette.h"
 #include <QWidget>
 
 #include <functional>
@@ -75,7 +77,7 @@ struct ScrollbarOptions {
     // view's first visible line.
     std::function<void(double fraction)> command;
     int width = -1; // s(14) when left at -1
-    QColor bg{0xf2, 0xf4, 0xfb};
+    QColor bg{palette::PAGE};
     QColor thumb_color{0xc1, 0xc1, 0xc1};
     QColor thumb_hover_color{0xa8, 0xa8, 0xa8};
 };

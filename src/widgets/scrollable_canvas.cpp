@@ -1,5 +1,7 @@
 #include "widgets/scrollable_canvas.h"
 
+#include "widgets/fill_background.h"
+
 #include "widgets/modern_scrollbar.h"
 #include "widgets/ui_scale.h"
 
@@ -47,13 +49,6 @@ WheelSlot* wheel_slot() {
         qApp->installEventFilter(slot);
     }
     return slot.data();
-}
-
-void set_background(QWidget* widget) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, QColor(0xf2, 0xf4, 0xfb));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
 }
 
 } // namespace
@@ -108,19 +103,19 @@ bool has_wheel_handler() {
 
 ScrollableCanvas::ScrollableCanvas(QWidget* parent, ScrollableCanvasOptions options)
     : QWidget(parent), options_(options) {
-    set_background(this);
+    fill_background(this, palette::PAGE);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
     canvas_ = new QWidget(this);
-    set_background(canvas_);
+    fill_background(canvas_, palette::PAGE);
     canvas_->setFocusPolicy(Qt::NoFocus);
     canvas_->installEventFilter(this);
     layout->addWidget(canvas_, 1);
 
     inner_ = new QWidget(canvas_);
-    set_background(inner_);
+    fill_background(inner_, palette::PAGE);
     inner_->move(0, 0);
     inner_->installEventFilter(this);
 

@@ -1,5 +1,7 @@
 #include "widgets/settings_controls.h"
 
+#include "widgets/fill_background.h"
+
 #include "widgets/rounded_shape.h"
 #include "widgets/ui_scale.h"
 
@@ -19,13 +21,6 @@ namespace {
 
 QColor qcolor(std::string_view hex) {
     return QColor(QLatin1String(hex.data(), static_cast<qsizetype>(hex.size())));
-}
-
-void fill_background(QWidget* widget, std::string_view colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, qcolor(colour));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
 }
 
 void draw_text(QPainter& painter, PixelPoint at, TextAnchor anchor, const QString& text) {

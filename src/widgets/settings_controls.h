@@ -6,6 +6,8 @@
 // show their variable and redraw on every write of it, whoever writes.
 #include "widgets/observable.h"
 
+#include "core/palette.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -18,7 +20,7 @@
 
 namespace cellora {
 
-inline constexpr std::string_view PAGE_BACKGROUND = "#f2f4fb";
+inline constexpr std::string_view PAGE_BACKGROUND = palette::PAGE;
 inline constexpr std::string_view CONTROL_BACKGROUND = "#f7f9ff";
 inline constexpr std::string_view CARD_TITLE_COLOR = "#6b6f80";
 inline constexpr std::string_view TOGGLE_ON_COLOR = "#28a745";
@@ -26,7 +28,7 @@ inline constexpr std::string_view TOGGLE_OFF_COLOR = "#6c757d";
 inline constexpr std::string_view ACTION_DEFAULT_COLOR = "#dc3545";
 inline constexpr std::string_view FIELD_FILL = "#ffffff";
 inline constexpr std::string_view FIELD_BORDER = "#d0d7de";
-inline constexpr std::string_view FIELD_BORDER_HOVER = "#007bff";
+inline constexpr std::string_view FIELD_BORDER_HOVER = palette::ACCENT;
 inline constexpr std::string_view FIELD_TEXT = "#333333";
 inline constexpr std::string_view FIELD_ARROW = "#666666";
 inline constexpr std::string_view LIST_ROW_HOVER = "#eef2fd";
