@@ -165,20 +165,7 @@ std::string window_title(const std::string& display, unsigned long window) {
     const Connection connection(display);
     Display* x = connection.get();
     if (!x) return {};
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_NAME", False), 0, 1024, False,
-                           XInternAtom(x, "UTF8_STRING", False), &type, &format, &items, &after,
-                           &data) == Success &&
-        data) {
-        if (format == 8) title.assign(reinterpret_cast<const char*>(data), items);
-        XFree(data);
-    }
-    return title;
+    return property_bytes(x, window, "_NET_WM_NAME", XInternAtom(x, "UTF8_STRING", False));
 }
 
 std::optional<ScreenImage> grab_screen(const std::string& display) {
