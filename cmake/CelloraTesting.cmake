@@ -21,7 +21,9 @@ if(CMAKE_CROSSCOMPILING)
   # Qt's offscreen platform on Windows reads its fonts from one folder
   # (QT_QPA_FONTDIR) instead of asking the system: the widget tests get the
   # faces the Linux tests draw with (a sans, its bold, a Chinese face), as a
-  # machine without the Windows fonts has them.
+  # machine without the Windows fonts has them. Wine leaves every QT_*
+  # variable out of a program's environment, so the folder is built into the
+  # test's main instead of set for the run.
   set(CELLORA_WINE_TEST_FONTS ${CMAKE_BINARY_DIR}/test-fonts)
   foreach(font dejavu/DejaVuSans.ttf dejavu/DejaVuSans-Bold.ttf wqy/wqy-microhei.ttc)
     if(NOT EXISTS /usr/share/fonts/truetype/${font})
@@ -50,6 +52,10 @@ function(cellora_add_test)
   # widget tests run offscreen.
   if(WIN32 AND "${T_SOURCES}" MATCHES "qt_test_main[.]cpp" AND TARGET Qt6::QOffscreenIntegrationPlugin)
     qt_import_plugins(${T_NAME} INCLUDE Qt6::QOffscreenIntegrationPlugin)
+    if(CELLORA_WINE_TEST_FONTS)
+      target_compile_definitions(${T_NAME} PRIVATE
+        CELLORA_OFFSCREEN_FONT_DIR="Z:${CELLORA_WINE_TEST_FONTS}")
+    endif()
   endif()
   if(CMAKE_CROSSCOMPILING)
     # Discovery would run the binary at build time; one CTest entry per binary
@@ -57,7 +63,7 @@ function(cellora_add_test)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set_tests_properties(${T_NAME} PROPERTIES
       LABELS "${T_LABEL};windows"
-      ENVIRONMENT "CELLORA_WINEPREFIX=${CELLORA_WINEPREFIX};QT_QPA_FONTDIR=Z:${CELLORA_WINE_TEST_FONTS}"
+      ENVIRONMENT "CELLORA_WINEPREFIX=${CELLORA_WINEPREFIX}"
       TIMEOUT ${CELLORA_WINE_TEST_TIMEOUT})
   else()
     gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." PROPERTIES LABELS ${T_LABEL} DISCOVERY_TIMEOUT 60)

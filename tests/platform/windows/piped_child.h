@@ -2,6 +2,7 @@
 // A child program under test on Windows whose printed lines the test reads.
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -36,19 +37,28 @@ public:
         CloseHandle(write_end);
         if (!started) throw std::runtime_error("CreateProcessW failed: " + std::to_string(error));
         reader_ = std::thread([this] {
+            {
+                const std::lock_guard lock(mutex_);
+                DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
+                                &reader_thread_, 0, FALSE, DUPLICATE_SAME_ACCESS);
+            }
             char chunk[512];
             DWORD got = 0;
-            while (ReadFile(read_end_, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+            while (!stopping_ && ReadFile(read_end_, chunk, sizeof chunk, &got, nullptr) &&
+                   got > 0) {
                 const std::lock_guard lock(mutex_);
                 output_.append(chunk, got);
                 changed_.notify_all();
             }
+            const std::lock_guard lock(mutex_);
+            reader_done_ = true;
+            changed_.notify_all();
         });
     }
     ~Child() {
         if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
             TerminateProcess(process_.hProcess, 99);
-        if (reader_.joinable()) reader_.join();
+        stop_reading();
         CloseHandle(read_end_);
         CloseHandle(process_.hThread);
         CloseHandle(process_.hProcess);
@@ -81,19 +91,50 @@ public:
         const std::lock_guard lock(mutex_);
         return output_;
     }
-    // Everything printed: waits until the pipe has closed (the child ended).
+    // Everything printed: waits until the child has ended.
     std::string all_output() {
-        if (reader_.joinable()) reader_.join();
+        stop_reading();
         return output_;
     }
 
 private:
+    // Waits for the child's end, takes what is left in the pipe, then ends
+    // the reader. The pipe's end of file cannot be waited for: a process the
+    // child starts may inherit its write end and outlive it by minutes (wine
+    // starts its desktop process that way when the first program of a while
+    // wants a window station).
+    void stop_reading() {
+        if (!reader_.joinable()) return;
+        WaitForSingleObject(process_.hProcess, INFINITE);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            DWORD waiting = 0;
+            const bool drained =
+                !PeekNamedPipe(read_end_, nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0;
+            if (reader_done_) break;
+            if (drained) {
+                stopping_ = true;
+                // Breaks a read that waits for bytes that will not come; a
+                // reader between two reads sees `stopping_` instead.
+                if (reader_thread_) CancelSynchronousIo(reader_thread_);
+            }
+            changed_.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        lock.unlock();
+        reader_.join();
+        if (reader_thread_) CloseHandle(reader_thread_);
+        reader_thread_ = nullptr;
+    }
+
     HANDLE read_end_ = nullptr;
     PROCESS_INFORMATION process_{};
     std::thread reader_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::string output_;
+    std::atomic<bool> stopping_ = false;
+    bool reader_done_ = false;
+    HANDLE reader_thread_ = nullptr;
 };
 
 } // namespace cellora::testing
