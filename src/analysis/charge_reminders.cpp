@@ -29,6 +29,7 @@ bool limit_reached(const PowerStatus& reading, int level) {
 
 std::optional<Balloon> ChargeReminders::step(const PowerStatus& reading,
                                              const ReminderLevels& levels) {
+    // Both run on every reading, so that each re-arms when its time comes.
     std::optional<Balloon> low = low_battery(reading, levels.low_battery_percent);
     std::optional<Balloon> limit = charge_limit(reading, levels.charge_limit_percent);
     return low ? low : limit;
