@@ -1,7 +1,7 @@
 #pragma once
 // The once-a-second refresh of the header lines, the six information cards,
-// the tray tooltip and picture and the power-source balloon. The window only
-// applies what `LiveStatus::step` returns.
+// the tray tooltip and picture, the power-source balloon and the charge
+// reminders. The window only applies what `LiveStatus::step` returns.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -9,6 +9,8 @@
 #include <string_view>
 #include <variant>
 
+#include "analysis/balloon.h"
+#include "analysis/charge_reminders.h"
 #include "core/battery_status.h"
 #include "core/local_time.h"
 
@@ -99,12 +101,6 @@ struct TrayKey {
 
 TrayKey tray_key(const PowerStatus& reading, std::string_view style);
 
-struct Balloon {
-    std::string title;
-    std::string message;
-    bool operator==(const Balloon&) const = default;
-};
-
 // The balloon for a change of mains state, or none when nothing changed or
 // there was no earlier state to compare with.
 std::optional<Balloon> power_source_balloon(std::optional<bool> previous_plugged,
@@ -127,7 +123,8 @@ struct LiveUpdate {
     std::optional<InfoCards> cards;
     std::optional<std::string> tooltip;
     std::optional<TrayPicture> tray_picture;
-    std::optional<Balloon> balloon;
+    std::optional<Balloon> balloon;  // the power source changed
+    std::optional<Balloon> reminder; // low battery or the charge limit
 };
 
 struct ReadingFailure {
@@ -139,6 +136,7 @@ using ReadingOutcome = std::variant<PowerStatus, ReadingFailure>;
 struct LiveSettings {
     bool power_state_notify = true;
     std::string tray_icon_style = "default";
+    ReminderLevels reminders;
 };
 
 // The memory of the refresh between runs, and the shared latest status.
@@ -163,6 +161,7 @@ private:
     std::optional<LocalTime> on_battery_since_;
     std::optional<bool> last_power_state_for_notify_;
     std::optional<TrayKey> last_tray_state_;
+    ChargeReminders reminders_;
 };
 
 } // namespace cellora

@@ -5,6 +5,7 @@
 // (core/settings_store.h) reads and writes the file while the program runs.
 #include <array>
 #include <bitset>
+#include <concepts>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -46,6 +47,49 @@ constexpr std::span<const Choice<ChartRange>> accepted_values(ChartRange) {
     return CHART_RANGES;
 }
 
+// Levels of the two charge reminders, in percent; the file holds the number,
+// and 0 turns a reminder off.
+enum class LowBatteryLevel {
+    Off = 0,
+    Percent10 = 10,
+    Percent15 = 15,
+    Percent20 = 20,
+    Percent30 = 30
+};
+inline constexpr std::array LOW_BATTERY_LEVELS{
+    LowBatteryLevel::Off,       LowBatteryLevel::Percent10, LowBatteryLevel::Percent15,
+    LowBatteryLevel::Percent20, LowBatteryLevel::Percent30,
+};
+constexpr std::span<const LowBatteryLevel> accepted_levels(LowBatteryLevel) {
+    return LOW_BATTERY_LEVELS;
+}
+
+enum class ChargeLimitLevel {
+    Off = 0,
+    Percent80 = 80,
+    Percent85 = 85,
+    Percent90 = 90,
+    Percent95 = 95,
+    Percent100 = 100,
+};
+inline constexpr std::array CHARGE_LIMIT_LEVELS{
+    ChargeLimitLevel::Off,       ChargeLimitLevel::Percent80, ChargeLimitLevel::Percent85,
+    ChargeLimitLevel::Percent90, ChargeLimitLevel::Percent95, ChargeLimitLevel::Percent100,
+};
+constexpr std::span<const ChargeLimitLevel> accepted_levels(ChargeLimitLevel) {
+    return CHARGE_LIMIT_LEVELS;
+}
+
+// A setting whose values are numbers from a fixed list.
+template <typename E>
+concept PercentLevel = requires(E level) {
+    { accepted_levels(level) } -> std::convertible_to<std::span<const E>>;
+};
+
+template <PercentLevel E> constexpr int level_percent(E level) {
+    return static_cast<int>(level);
+}
+
 // The text that stands for a choice in the file.
 template <typename E> constexpr std::string_view setting_text(E value) {
     for (const Choice<E>& choice : accepted_values(value))
@@ -64,6 +108,7 @@ inline constexpr bool STORED_ONCE_SET = false;
 // "", null, [] and {} are false), as the file has always been read. A choice
 // accepts the texts of its list (accepted_values above); any other value
 // reads as the default, and the file keeps it as it is until the key is set.
+// A level accepts the numbers of its list (accepted_levels above) alike.
 // A key missing from the file reads as its default.
 #define CELLORA_SETTING_KEYS(KEY)                                                                  \
     KEY(high_drain_notify, bool, true, ALWAYS_STORED)                                              \
@@ -72,7 +117,9 @@ inline constexpr bool STORED_ONCE_SET = false;
     KEY(first_run, bool, true, ALWAYS_STORED)                                                      \
     KEY(tray_icon_style, TrayIconStyle, TrayIconStyle::Default, ALWAYS_STORED)                     \
     KEY(startup_minimized, bool, false, ALWAYS_STORED)                                             \
-    KEY(chart_range, ChartRange, ChartRange::All, STORED_ONCE_SET)
+    KEY(chart_range, ChartRange, ChartRange::All, STORED_ONCE_SET)                                 \
+    KEY(low_battery_percent, LowBatteryLevel, LowBatteryLevel::Percent20, STORED_ONCE_SET)         \
+    KEY(charge_limit_percent, ChargeLimitLevel, ChargeLimitLevel::Off, STORED_ONCE_SET)
 
 enum class SettingKey {
 #define CELLORA_KEY_ENUM(name, type, fallback, stored) name,
@@ -148,6 +195,18 @@ private:
     void write(SettingKey key, bool value);
     template <typename E> void write(SettingKey key, E value) {
         data_[std::string(key_name(key))] = std::string(setting_text(value));
+    }
+    // Any JSON number of the same value counts: 20.0 is the level 20 too.
+    template <PercentLevel E> E read(SettingKey key, E fallback) const {
+        const nlohmann::ordered_json* value = find(key);
+        if (value == nullptr || !value->is_number()) return fallback;
+        const double number = value->get<double>();
+        for (const E level : accepted_levels(fallback))
+            if (number == level_percent(level)) return level;
+        return fallback;
+    }
+    template <PercentLevel E> void write(SettingKey key, E value) {
+        data_[std::string(key_name(key))] = level_percent(value);
     }
 
     nlohmann::ordered_json data_;

@@ -172,6 +172,12 @@ void MainWindow::on_settings_changed(const Settings& settings, const SettingKeys
         live_settings_.tray_icon_style = setting_text(settings.tray_icon_style());
     if (changed.has(SettingKey::high_drain_notify))
         high_drain_notify_ = settings.high_drain_notify();
+    if (changed.has(SettingKey::low_battery_percent))
+        live_settings_.reminders.low_battery_percent =
+            level_percent(settings.low_battery_percent());
+    if (changed.has(SettingKey::charge_limit_percent))
+        live_settings_.reminders.charge_limit_percent =
+            level_percent(settings.charge_limit_percent());
     if (changed.has(SettingKey::chart_range)) {
         history_page_->show_chart_range(settings.chart_range());
         redraw_charts();
@@ -239,9 +245,8 @@ void MainWindow::update_power() {
             tray_->set_icon(create_tray_image(picture.percent, picture.charging, picture.style));
         }
     }
-    if (update.balloon)
-        notifier_->notify(QString::fromStdString(update.balloon->title),
-                          QString::fromStdString(update.balloon->message));
+    if (update.balloon) notify(update.balloon->title, update.balloon->message);
+    if (update.reminder) notify(update.reminder->title, update.reminder->message);
 }
 
 void MainWindow::update_samples() {
@@ -262,9 +267,7 @@ void MainWindow::update_samples() {
         }
     }
     const SampleRun run = sampler_.finish_sample(high_drain_notify_);
-    if (run.notice)
-        notifier_->notify(QString::fromStdString(run.notice->title),
-                          QString::fromStdString(run.notice->message));
+    if (run.notice) notify(run.notice->title, run.notice->message);
     header_texts_.forecast_line.set(run.forecast.line);
     live_.set_predicted_times(run.forecast.predicted_end_time, run.forecast.predicted_full_time);
     // The session list first, while it shows: the redraw's first step.
@@ -273,6 +276,15 @@ void MainWindow::update_samples() {
         ChartRun{run.now, std::move(run.forecast.pred_times), std::move(run.forecast.pred_percents),
                  run.forecast.predicted_end_time};
     redraw_charts();
+}
+
+void MainWindow::notify(const std::string& title, const std::string& message) {
+    const QString qtitle = QString::fromStdString(title);
+    const QString qmessage = QString::fromStdString(message);
+    if (options_.notify)
+        options_.notify(qtitle, qmessage);
+    else
+        notifier_->notify(qtitle, qmessage);
 }
 
 void MainWindow::reset_history_and_csv() {

@@ -64,6 +64,9 @@ struct MainWindowOptions {
     std::function<void(int status)> exit_program;
     // Whether to put up the notification-area icon (tests run without).
     bool tray_icon = true;
+    // Where notices go in place of the desktop's notification service (and
+    // the tray's balloon, where no service answers).
+    std::function<void(const QString& title, const QString& message)> notify;
     // Where the autostart entry lives; the platform's own when unset.
     std::shared_ptr<platform::AutostartStore> autostart;
     // Gives each native window of the main window its look, in place of the
@@ -137,6 +140,8 @@ private:
     bool on_close();
     void exit_program(int status);
     void on_settings_changed(const Settings& settings, const SettingKeys& changed);
+    // Where the desktop keeps notices, or the tray's balloon.
+    void notify(const std::string& title, const std::string& message);
     // Both charts from the series and the last sampling run, over the chosen
     // range.
     void redraw_charts();

@@ -86,6 +86,10 @@ std::optional<TrayIconStyle> style_for_display(const QString& display) {
     return std::nullopt;
 }
 
+QString display_for_level(int percent) {
+    return percent == 0 ? QString::fromUtf8(LEVEL_OFF_TEXT) : QStringLiteral("%1%").arg(percent);
+}
+
 SettingsPage::SettingsPage(SettingsPageContext context, QWidget* parent)
     : QWidget(parent), context_(std::move(context)) {
     const Settings& settings = context_.settings.get();
@@ -98,6 +102,9 @@ SettingsPage::SettingsPage(SettingsPageContext context, QWidget* parent)
     // the user picks an entry.
     switches_.tray_style_var.set(settings.tray_icon_style());
     switches_.display_var.set(display_for_style(settings.tray_icon_style()));
+    // Unknown stored levels likewise show the default's entry.
+    switches_.low_battery_display_var.set(display_for_level(settings.low_battery_percent()));
+    switches_.charge_limit_display_var.set(display_for_level(settings.charge_limit_percent()));
 
     // Attached after the initial values, so that building the page saves
     // nothing. The page lives as long as the window, as do the variables.
@@ -109,6 +116,10 @@ SettingsPage::SettingsPage(SettingsPageContext context, QWidget* parent)
         [this](const bool&) { on_startup_minimized_change(); });
     switches_.display_var.add_handler([this](const QString&) { on_display_change(); });
     switches_.tray_style_var.add_handler([this](const TrayIconStyle&) { on_tray_style_change(); });
+    switches_.low_battery_display_var.add_handler(
+        [this](const QString&) { on_low_battery_change(); });
+    switches_.charge_limit_display_var.add_handler(
+        [this](const QString&) { on_charge_limit_change(); });
 
     build();
 }
@@ -134,6 +145,14 @@ QWidget* SettingsPage::add_toggle_row(QWidget* card, const QString& label,
                                       const Observable<bool>& var) {
     QWidget* row = add_row(card, label);
     add_control(row, create_toggle_btn(row, var));
+    return row;
+}
+
+QWidget* SettingsPage::add_dropdown_row(QWidget* card, const QString& label,
+                                        const Observable<QString>& var,
+                                        const QStringList& entries) {
+    QWidget* row = add_row(card, label);
+    add_control(row, create_custom_dropdown(row, var, entries, DROPDOWN_DEFAULT_WIDTH));
     return row;
 }
 
@@ -167,18 +186,24 @@ void SettingsPage::build() {
     at(SettingsRow::StartupMinimized) = minimized;
     at(SettingsRow::CloseToTray) = add_toggle_row(
         general, QStringLiteral("关闭软件后折叠到系统托盘"), switches_.close_to_tray_var);
-    QWidget* style = add_row(general, QStringLiteral("托盘图标样式"));
-    QStringList entries;
-    for (const StyleEntry& entry : style_map) entries << QString::fromUtf8(entry.display);
-    add_control(style, create_custom_dropdown(style, switches_.display_var, entries, 140));
-    at(SettingsRow::TrayStyle) = style;
+    QStringList styles;
+    for (const StyleEntry& entry : style_map) styles << QString::fromUtf8(entry.display);
+    at(SettingsRow::TrayStyle) =
+        add_dropdown_row(general, QStringLiteral("托盘图标样式"), switches_.display_var, styles);
 
-    QWidget* notices = create_settings_card(column, QStringLiteral("通知设置"), 140);
+    // As high as the general card: four rows of the same height.
+    QWidget* notices = create_settings_card(column, QStringLiteral("通知设置"), 230);
     at(SettingsRow::HighDrainNotify) =
         add_toggle_row(notices, QStringLiteral("高耗电时提示（连续两个5分钟内耗电均 >4%）"),
                        switches_.high_drain_notify_var);
     at(SettingsRow::PowerStateNotify) = add_toggle_row(
         notices, QStringLiteral("接通电源 / 使用电池时提示"), switches_.power_state_notify_var);
+    at(SettingsRow::LowBattery) =
+        add_dropdown_row(notices, QStringLiteral("低电量提醒"), switches_.low_battery_display_var,
+                         level_entries<LowBatteryLevel>());
+    at(SettingsRow::ChargeLimit) =
+        add_dropdown_row(notices, QStringLiteral("充电上限提醒"),
+                         switches_.charge_limit_display_var, level_entries<ChargeLimitLevel>());
 
     QWidget* data = create_settings_card(column, QStringLiteral("数据管理"), 150);
     auto* warning = new QLabel(QStringLiteral("清除所有历史电池记录（无法恢复）："), data);
@@ -230,6 +255,20 @@ void SettingsPage::on_tray_style_change() {
     context_.settings.update([this](Settings& settings) {
         settings.set_tray_icon_style(switches_.tray_style_var.get());
     });
+}
+
+void SettingsPage::on_low_battery_change() {
+    if (const auto level =
+            level_for_display<LowBatteryLevel>(switches_.low_battery_display_var.get()))
+        context_.settings.update(
+            [level](Settings& settings) { settings.set_low_battery_percent(*level); });
+}
+
+void SettingsPage::on_charge_limit_change() {
+    if (const auto level =
+            level_for_display<ChargeLimitLevel>(switches_.charge_limit_display_var.get()))
+        context_.settings.update(
+            [level](Settings& settings) { settings.set_charge_limit_percent(*level); });
 }
 
 void SettingsPage::on_reset() {

@@ -1,10 +1,11 @@
 #pragma once
 // The "设置" page: a scrolled column of three cards (general settings,
-// notifications, data management) and the "关于" button. Every switch takes
-// effect at once: the settings switches go to the settings store on each
-// write (which saves them and tells the window), and the autostart switch
-// writes the autostart entry.
+// notifications and reminders, data management) and the "关于" button. Every
+// switch and dropdown takes effect at once: the settings go to the settings
+// store on each write (which saves them and tells the window), and the
+// autostart switch writes the autostart entry.
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -40,6 +41,25 @@ inline constexpr std::array<StyleEntry, 2> style_map{{
 QString display_for_style(TrayIconStyle stored);
 std::optional<TrayIconStyle> style_for_display(const QString& display);
 
+// A reminder level as its dropdown shows it: "关闭" for off, else the percent.
+inline constexpr const char* LEVEL_OFF_TEXT = "关闭";
+QString display_for_level(int percent);
+
+template <PercentLevel E> QString display_for_level(E level) {
+    return display_for_level(level_percent(level));
+}
+template <PercentLevel E> std::optional<E> level_for_display(const QString& display) {
+    for (const E level : accepted_levels(E{}))
+        if (display == display_for_level(level)) return level;
+    return std::nullopt;
+}
+// The dropdown's entries, in the order of the level list.
+template <PercentLevel E> QStringList level_entries() {
+    QStringList entries;
+    for (const E level : accepted_levels(E{})) entries << display_for_level(level);
+    return entries;
+}
+
 // What the page needs from the main window, which owns all of it.
 struct SettingsPageContext {
     SettingsStore& settings;
@@ -64,6 +84,9 @@ struct SettingsSwitches {
     Observable<bool> power_state_notify_var;
     Observable<TrayIconStyle> tray_style_var;
     Observable<QString> display_var;
+    // The reminder dropdowns' texts; a pick saves its level.
+    Observable<QString> low_battery_display_var;
+    Observable<QString> charge_limit_display_var;
 };
 
 enum class SettingsRow {
@@ -73,6 +96,8 @@ enum class SettingsRow {
     TrayStyle,
     HighDrainNotify,
     PowerStateNotify,
+    LowBattery,
+    ChargeLimit,
 };
 
 class SettingsPage : public QWidget {
@@ -92,6 +117,8 @@ public:
     void on_startup_minimized_change();
     void on_display_change();
     void on_tray_style_change();
+    void on_low_battery_change();
+    void on_charge_limit_change();
     void on_reset();
     void on_about();
 
@@ -99,11 +126,13 @@ private:
     void build();
     QWidget* add_row(QWidget* card, const QString& label);
     QWidget* add_toggle_row(QWidget* card, const QString& label, const Observable<bool>& var);
+    QWidget* add_dropdown_row(QWidget* card, const QString& label, const Observable<QString>& var,
+                              const QStringList& entries);
 
     SettingsPageContext context_;
     SettingsSwitches switches_;
     ScrollableCanvas* scroller_ = nullptr;
-    std::array<QWidget*, 6> rows_{};
+    std::array<QWidget*, 8> rows_{};
     ActionButton* reset_button_ = nullptr;
     ActionButton* about_button_ = nullptr;
 };

@@ -16,8 +16,8 @@ using testing::on_battery;
 using testing::on_mains;
 using testing::plus;
 
-const LiveSettings NOTIFY_ON{true, "default"};
-const LiveSettings NOTIFY_OFF{false, "default"};
+const LiveSettings NOTIFY_ON{true, "default", {}};
+const LiveSettings NOTIFY_OFF{false, "default", {}};
 
 PowerStatus with_detail(PowerStatus s, const DetailedStatus& d) {
     s.detail = d;
@@ -227,6 +227,18 @@ TEST(LiveStatus, PowerSourceBalloonOnlyOnAChangeSeenWithTheToggleOn) {
     }
 }
 
+TEST(LiveStatus, UnpluggedBelowTheLowLevelBothTheSourceAndTheReminderSpeak) {
+    LiveStatus live;
+    const LiveSettings settings{true, "default", {20, 0}};
+    EXPECT_FALSE(live.step(on_mains(18), at(9, 0), settings).reminder);
+    const LiveUpdate u = live.step(on_battery(18), at(9, 0, 1), settings);
+    EXPECT_EQ(u.balloon, (Balloon{"电源状态变化", "已切换为使用电池，当前电量 18.0%。"}));
+    EXPECT_EQ(u.reminder, (Balloon{"电量低", "当前电量 18.0%，请及时接通电源。"}));
+    // A failed reading neither reminds nor re-arms.
+    EXPECT_FALSE(live.step(ReadingFailure{"gone"}, at(9, 0, 2), settings).reminder);
+    EXPECT_FALSE(live.step(on_battery(17), at(9, 0, 3), settings).reminder);
+}
+
 TEST(LiveStatus, TrayPictureRedrawnOnlyWhenItsKeyChanges) {
     DetailedStatus not_charging;
     not_charging.charging = false;
@@ -251,7 +263,7 @@ TEST(LiveStatus, TrayPictureRedrawnOnlyWhenItsKeyChanges) {
     LocalTime t = at(9, 0);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         t = plus(t, 1);
-        const LiveUpdate u = live.step(steps[i].outcome, t, {true, steps[i].style});
+        const LiveUpdate u = live.step(steps[i].outcome, t, {true, steps[i].style, {}});
         EXPECT_EQ(u.tray_picture, steps[i].picture) << i;
     }
 }

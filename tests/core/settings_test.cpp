@@ -123,6 +123,59 @@ TEST(Settings, ALaterKeyIsStoredOnlyOnceSetAndThenAfterTheOthers) {
     EXPECT_EQ(settings_from_text(settings_to_text(s)).chart_range(), ChartRange::Week);
 }
 
+TEST(Settings, ReminderLevelsAreNumbersFromTheirListsAndAnyOtherValueReadsAsTheDefault) {
+    struct Case {
+        const char* value;
+        LowBatteryLevel low;
+        ChargeLimitLevel limit;
+    };
+    const Case cases[] = {
+        {"0", LowBatteryLevel::Off, ChargeLimitLevel::Off},
+        {"10", LowBatteryLevel::Percent10, ChargeLimitLevel::Off},
+        {"15", LowBatteryLevel::Percent15, ChargeLimitLevel::Off},
+        {"30", LowBatteryLevel::Percent30, ChargeLimitLevel::Off},
+        {"80", LowBatteryLevel::Percent20, ChargeLimitLevel::Percent80},
+        {"95", LowBatteryLevel::Percent20, ChargeLimitLevel::Percent95},
+        {"100", LowBatteryLevel::Percent20, ChargeLimitLevel::Percent100},
+        {"90.0", LowBatteryLevel::Percent20, ChargeLimitLevel::Percent90},
+        {"-0.0", LowBatteryLevel::Off, ChargeLimitLevel::Off},
+        {"15.5", LowBatteryLevel::Percent20, ChargeLimitLevel::Off},
+        {"25", LowBatteryLevel::Percent20, ChargeLimitLevel::Off},
+        {"-20", LowBatteryLevel::Percent20, ChargeLimitLevel::Off},
+        {"\"10\"", LowBatteryLevel::Percent20, ChargeLimitLevel::Off},
+        {"true", LowBatteryLevel::Percent20, ChargeLimitLevel::Off},
+        {"null", LowBatteryLevel::Percent20, ChargeLimitLevel::Off},
+        {"[10]", LowBatteryLevel::Percent20, ChargeLimitLevel::Off},
+        {"100000000000000000000000", LowBatteryLevel::Percent20, ChargeLimitLevel::Off},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string(R"({"low_battery_percent": )") + c.value +
+                                 R"(, "charge_limit_percent": )" + c.value + "}";
+        const Settings s = settings_from_text(text);
+        EXPECT_EQ(s.low_battery_percent(), c.low) << c.value;
+        EXPECT_EQ(s.charge_limit_percent(), c.limit) << c.value;
+    }
+}
+
+TEST(Settings, ReminderLevelsAreStoredOnlyOnceSetAndAsNumbers) {
+    Settings s;
+    EXPECT_EQ(s.low_battery_percent(), LowBatteryLevel::Percent20);
+    EXPECT_EQ(s.charge_limit_percent(), ChargeLimitLevel::Off);
+    EXPECT_EQ(settings_to_text(s), settings_to_text(Settings()));
+    s.set_charge_limit_percent(ChargeLimitLevel::Percent85);
+    s.set_low_battery_percent(LowBatteryLevel::Off);
+    EXPECT_EQ(settings_to_text(s), "{\n    \"high_drain_notify\": true,\n"
+                                   "    \"power_state_notify\": true,\n"
+                                   "    \"close_to_tray\": true,\n    \"first_run\": true,\n"
+                                   "    \"tray_icon_style\": \"default\",\n"
+                                   "    \"startup_minimized\": false,\n"
+                                   "    \"charge_limit_percent\": 85,\n"
+                                   "    \"low_battery_percent\": 0\n}");
+    const Settings read = settings_from_text(settings_to_text(s));
+    EXPECT_EQ(read.low_battery_percent(), LowBatteryLevel::Off);
+    EXPECT_EQ(read.charge_limit_percent(), ChargeLimitLevel::Percent85);
+}
+
 TEST(Settings, NumbersOfOtherKeysAreWrittenBackExactly) {
     // Integers beyond 64 bits used to come back as rounded floats.
     const std::string text = R"({

@@ -17,6 +17,15 @@ inline void write_supply(const std::filesystem::path& dir,
     for (const auto& [name, value] : files) write_bytes(dir / name, value + "\n");
 }
 
+// Changes one attribute of a running laptop in one step (a new file renamed
+// over the old), so a reader never finds it empty halfway through the write.
+inline void change_supply(const std::filesystem::path& dir, const std::string& name,
+                          const std::string& value) {
+    const auto fresh = dir / (name + ".new");
+    write_bytes(fresh, value + "\n");
+    std::filesystem::rename(fresh, dir / name);
+}
+
 // A laptop on battery: 30 of 35 Wh left (85.71428571428571 %), drawing
 // 7.5 W, so 14400 s left; mains unplugged.
 inline void write_discharging_laptop(const std::filesystem::path& root) {

@@ -133,6 +133,9 @@ protected:
         options.exit_program = [this](int status) { exit_statuses.push_back(status); };
         options.autostart = autostart;
         options.window_effects = [this](std::uintptr_t frame) { effects_applied.push_back(frame); };
+        options.notify = [this](const QString& title, const QString& message) {
+            notices.push_back({title.toStdString(), message.toStdString()});
+        };
         auto window = std::make_unique<MainWindow>(
             std::make_unique<BatteryReader>(std::make_unique<FakeSystem>(battery),
                                             std::make_unique<FakeDetailed>(battery)),
@@ -156,6 +159,7 @@ protected:
     std::filesystem::path icon_path;
     std::vector<int> exit_statuses;
     std::vector<std::uintptr_t> effects_applied;
+    std::vector<Balloon> notices;
     std::shared_ptr<MemoryAutostart> autostart = std::make_shared<MemoryAutostart>();
 };
 
@@ -497,6 +501,35 @@ TEST_F(MainWindowTest, TheTrayStyleReachesTheTrayPictureAtTheNextRefresh) {
     auto restarted = make_window();
     restarted->update_power();
     EXPECT_EQ(picture(*restarted), white_digits);
+}
+
+TEST_F(MainWindowTest, ReminderLevelsChosenOnThePageApplyFromTheNextRefresh) {
+    write_bytes(dir / "config.json", R"({"first_run": false})");
+    battery.system = on_battery(25);
+    battery.detailed.reset();
+    auto window = make_window();
+    SettingsSwitches switches = window->settings_page()->switches(); // handles
+    window->update_power();
+    EXPECT_TRUE(notices.empty()) << "above the default level of 20 %";
+
+    switches.low_battery_display_var.set(QStringLiteral("30%"));
+    EXPECT_EQ(load_settings(dir / "config.json").low_battery_percent(), LowBatteryLevel::Percent30);
+    EXPECT_TRUE(notices.empty());
+    tick(*window);
+    EXPECT_EQ(notices, (std::vector<Balloon>{{"电量低", "当前电量 25.0%，请及时接通电源。"}}));
+
+    notices.clear();
+    switches.low_battery_display_var.set(QStringLiteral("关闭"));
+    battery.system = on_battery(4);
+    tick(*window);
+    EXPECT_TRUE(notices.empty()) << "the reminder is off";
+
+    battery.system = platform::SystemBatteryInfo{90, -1, true};
+    switches.charge_limit_display_var.set(QStringLiteral("85%"));
+    tick(*window);
+    EXPECT_EQ(notices,
+              (std::vector<Balloon>{{"电源状态变化", "已接通电源，当前电量 90.0%。"},
+                                    {"充电提醒", "已充至 90.0%，可以拔下电源以减缓电池损耗。"}}));
 }
 
 } // namespace

@@ -77,9 +77,10 @@ protected:
     ToggleButton* toggle(SettingsRow row) const {
         return page->row(row)->findChild<ToggleButton*>();
     }
-    DropdownField* style_field() const {
-        return page->row(SettingsRow::TrayStyle)->findChild<DropdownField*>();
+    DropdownField* field(SettingsRow row) const {
+        return page->row(row)->findChild<DropdownField*>();
     }
+    DropdownField* style_field() const { return field(SettingsRow::TrayStyle); }
 
     testing::TempDir dir;
     std::filesystem::path config = dir / "config.json";
@@ -186,6 +187,77 @@ TEST_F(SettingsPageTest, TrayStyleDropdownStoresTheStyleOfTheEntryPicked) {
     std::filesystem::remove(config);
     style_field()->pick(0);
     EXPECT_EQ(read_bytes(config), black);
+}
+
+TEST_F(SettingsPageTest, ReminderDropdownsStoreTheLevelOfEachEntryAsANumber) {
+    struct Case {
+        SettingsRow row;
+        const char* key;
+        Observable<QString> SettingsSwitches::*var;
+        std::vector<std::pair<QString, int>> entries; // in the order shown
+        QString shown_by_default;
+    };
+    const Case cases[] = {
+        {SettingsRow::LowBattery,
+         "low_battery_percent",
+         &SettingsSwitches::low_battery_display_var,
+         {{"关闭", 0}, {"10%", 10}, {"15%", 15}, {"20%", 20}, {"30%", 30}},
+         "20%"},
+        {SettingsRow::ChargeLimit,
+         "charge_limit_percent",
+         &SettingsSwitches::charge_limit_display_var,
+         {{"关闭", 0}, {"80%", 80}, {"85%", 85}, {"90%", 90}, {"95%", 95}, {"100%", 100}},
+         "关闭"},
+    };
+    // The key is stored once chosen, after the keys already in the file.
+    auto stored_with = [](const char* key, const std::string& value) {
+        return with_line(STORED, R"("window": "kept")",
+                         R"("window": "kept",)"
+                         "\n    \"" +
+                             std::string(key) + "\": " + value);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        // A value outside the list shows the default's entry, and the file
+        // keeps it until an entry is picked.
+        const std::string unknown = stored_with(c.key, "25");
+        write_bytes(config, unknown);
+        make_page();
+        EXPECT_EQ((page->switches().*c.var).get(), c.shown_by_default);
+        EXPECT_EQ(read_bytes(config), unknown);
+
+        write_bytes(config, STORED);
+        make_page();
+        EXPECT_EQ((page->switches().*c.var).get(), c.shown_by_default);
+        DropdownField* dropdown = field(c.row);
+        ASSERT_NE(dropdown, nullptr);
+        for (std::size_t i = 0; i < c.entries.size(); ++i) {
+            const auto& [text, level] = c.entries[i];
+            dropdown->pick(static_cast<int>(i));
+            EXPECT_EQ((page->switches().*c.var).get(), text);
+            EXPECT_EQ(read_bytes(config), stored_with(c.key, std::to_string(level)))
+                << text.toStdString();
+        }
+        // Picking the entry already shown saves again, unchanged.
+        const std::string last = read_bytes(config);
+        std::filesystem::remove(config);
+        dropdown->pick(static_cast<int>(c.entries.size()) - 1);
+        EXPECT_EQ(read_bytes(config), last);
+    }
+}
+
+TEST_F(SettingsPageTest, TheNoticeCardHoldsItsFourRowsUncut) {
+    make_page();
+    show_page();
+    for (const SettingsRow row : {SettingsRow::HighDrainNotify, SettingsRow::PowerStateNotify,
+                                  SettingsRow::LowBattery, SettingsRow::ChargeLimit}) {
+        const QWidget* widget = page->row(row);
+        ASSERT_TRUE(widget->isVisible());
+        // Neither squeezed nor cut at the card's bottom.
+        EXPECT_GE(widget->height(), widget->sizeHint().height()) << static_cast<int>(row);
+        EXPECT_LE(widget->geometry().bottom(), widget->parentWidget()->height() - 1)
+            << static_cast<int>(row);
+    }
 }
 
 TEST_F(SettingsPageTest, ResetAsksFirstThenReportsSuccessOrTheError) {
