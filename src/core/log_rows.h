@@ -45,11 +45,13 @@ inline bool is_line_break(char c) {
 // The first line break in [p, end), or `end`.
 const char* find_line_break(const char* p, const char* end);
 
-// Samples in file order, as one chunk of the file collects them.
+// Samples in file order, as one chunk of the file collects them; with
+// `offsets`, where in the file the line of each begins.
 struct ParsedRows {
     std::vector<LocalTime> times;
     std::vector<double> percents;
     std::vector<std::uint8_t> states;
+    std::vector<std::uint64_t> offsets;
     void clear();
 };
 
@@ -64,6 +66,9 @@ public:
     // Every line of `lines`: whole lines, where only the last line of the
     // file may lack its line break.
     void parse_lines(std::string_view lines);
+    // The same for lines that begin at `file_offset` in the file, noting
+    // the offset of each sample's line in the rows.
+    void parse_lines(std::string_view lines, std::uint64_t file_offset);
 
 private:
     // The rows our own writers produce, read without splitting the line:
@@ -79,6 +84,10 @@ private:
     LogColumns columns_;
     ParsedRows& rows_;
     bool shortcuts_;
+    bool with_offsets_ = false;
+    const char* lines_begin_ = nullptr;
+    const char* line_begin_ = nullptr;
+    std::uint64_t file_offset_ = 0;
     std::vector<std::string_view> fields_;
     std::vector<std::string> owned_;
     bool have_date_ = false;
