@@ -44,13 +44,12 @@ bool SampleSeries::keep_log(const std::shared_ptr<LogSource>& source) {
 void SampleSeries::append_logged_samples(std::span<const LocalTime> times,
                                          std::span<const double> percents,
                                          std::span<const std::uint8_t> states,
-                                         std::span<const std::uint64_t> line_offsets) {
-    add(times, percents, states, log_ ? line_offsets : std::span<const std::uint64_t>{});
+                                         LineOffsets line_offsets) {
+    add(times, percents, states, log_ ? line_offsets : LineOffsets{});
 }
 
 void SampleSeries::add(std::span<const LocalTime> times, std::span<const double> percents,
-                       std::span<const std::uint8_t> states,
-                       std::span<const std::uint64_t> offsets) {
+                       std::span<const std::uint8_t> states, LineOffsets offsets) {
     const std::size_t n = times.size();
     if (n == 0) return;
     // The index first, against the samples as they will stand.
@@ -77,8 +76,7 @@ void SampleSeries::add(std::span<const LocalTime> times, std::span<const double>
 }
 
 void SampleSeries::store(std::span<const LocalTime> times, std::span<const double> percents,
-                         std::span<const std::uint8_t> states,
-                         std::span<const std::uint64_t> offsets) {
+                         std::span<const std::uint8_t> states, LineOffsets offsets) {
     for (std::size_t i = 0; i < states.size();) {
         std::size_t j = i + 1;
         while (j < states.size() && states[j] == states[i]) ++j;
@@ -160,9 +158,7 @@ void SampleSeries::store(std::span<const LocalTime> times, std::span<const doubl
         if (offsets.empty())
             tail_offsets_.resize(tail_times_.size(), NO_OFFSET);
         else
-            tail_offsets_.insert(tail_offsets_.end(),
-                                 offsets.begin() + static_cast<std::ptrdiff_t>(skip),
-                                 offsets.end());
+            for (std::size_t i = skip; i < times.size(); ++i) tail_offsets_.push_back(offsets[i]);
     }
 }
 
@@ -170,12 +166,20 @@ void SampleSeries::seal(std::span<const LocalTime> times, std::span<const double
                         std::uint64_t first, std::uint64_t next) {
     const bool in_log = first != NO_OFFSET && next != NO_OFFSET && next > first &&
                         next - first <= MAX_LOGGED_BLOCK_BYTES;
+    // A percent that changes with nearly every sample is a fresh reading's
+    // noise, which never packs small: not worth the try.
+    std::size_t changes = 0;
+    if (in_log)
+        for (std::size_t i = 1; i < percents.size(); ++i)
+            changes += std::bit_cast<std::uint64_t>(percents[i]) !=
+                       std::bit_cast<std::uint64_t>(percents[i - 1]);
     if (!in_log) {
         blocks_.add(times, percents);
-    } else if (!blocks_.add(times, percents, HELD_BLOCK_BYTES)) {
+    } else if (changes > BLOCK / 2 || !blocks_.add(times, percents, HELD_BLOCK_BYTES)) {
         blocks_.add(times, {});
-        logged_.resize(blocks_.count() - 1, LoggedRows{});
         logged_.push_back({first, static_cast<std::uint32_t>(next - first), fingerprint(percents)});
+        logged_at_.resize(blocks_.count() - 1, 0);
+        logged_at_.push_back(static_cast<std::uint32_t>(logged_.size()));
     }
 }
 
@@ -203,18 +207,19 @@ void SampleSeries::clear() {
     strides_ = {};
     log_.reset();
     logged_ = {};
+    logged_at_ = {};
     file_cache_.reset();
     log_changed_ = false;
 }
 
 double SampleSeries::packed_percent(std::size_t block, std::size_t at) const {
-    if (block < logged_.size() && logged_[block].length != 0) return logged_percents(block)[at];
+    if (logged(block)) return logged_percents(block)[at];
     return blocks_.block(block).percent(at);
 }
 
 void SampleSeries::unpack_block(std::size_t block, std::span<LocalTime> times,
                                 std::span<double> percents) const {
-    if (block < logged_.size() && logged_[block].length != 0) {
+    if (logged(block)) {
         blocks_.block(block).unpack(times, {});
         if (!percents.empty())
             std::copy_n(logged_percents(block), percents.size(), percents.begin());
@@ -246,7 +251,7 @@ const double* SampleSeries::logged_percents(std::size_t block) const {
 }
 
 bool SampleSeries::read_logged(std::size_t block, std::span<double> out) const {
-    const LoggedRows& where = logged_[block];
+    const LoggedRows& where = *logged(block);
     ParsedRows& rows = file_cache_->rows;
     rows.clear();
     if (!log_->read_rows(where.offset, where.length, rows) || rows.times.size() != BLOCK)
@@ -383,7 +388,8 @@ std::size_t SampleSeries::memory_bytes() const {
            tail_times_.capacity() * sizeof(LocalTime) + tail_percents_.capacity() * sizeof(double) +
            tail_offsets_.capacity() * sizeof(std::uint64_t) + states_.memory_bytes() +
            index_.memory_bytes() + running_max_.capacity() * sizeof(std::int64_t) +
-           logged_.capacity() * sizeof(LoggedRows) + (file_cache_ ? sizeof(FileCache) : 0);
+           logged_.capacity() * sizeof(LoggedRows) + logged_at_.capacity() * sizeof(std::uint32_t) +
+           (file_cache_ ? sizeof(FileCache) : 0);
 }
 
 } // namespace cellora

@@ -115,7 +115,7 @@ public:
     bool keep_log(const std::shared_ptr<LogSource>& source) override;
     void append_logged_samples(std::span<const LocalTime> times, std::span<const double> percents,
                                std::span<const std::uint8_t> states,
-                               std::span<const std::uint64_t> line_offsets) override;
+                               LineOffsets line_offsets) override;
     // The log kept no longer gives the samples loaded from it: a percent read
     // from there came back NaN. Only clear() resets it.
     bool log_changed() const { return log_changed_; }
@@ -156,11 +156,11 @@ private:
     void note_times(std::span<const LocalTime> times);
     // Appends to the index, then stores.
     void add(std::span<const LocalTime> times, std::span<const double> percents,
-             std::span<const std::uint8_t> states, std::span<const std::uint64_t> offsets);
+             std::span<const std::uint8_t> states, LineOffsets offsets);
     // Stores samples whose index entries are made; `offsets` are their rows'
     // places in the kept log, or empty.
     void store(std::span<const LocalTime> times, std::span<const double> percents,
-               std::span<const std::uint8_t> states, std::span<const std::uint64_t> offsets);
+               std::span<const std::uint8_t> states, LineOffsets offsets);
     // Packs the next block; `first` and `next` are where its first row and
     // the row after it lie in the log, or NO_OFFSET.
     void seal(std::span<const LocalTime> times, std::span<const double> percents,
@@ -198,15 +198,22 @@ private:
     mutable std::array<Stride, STRIDE_SLOTS> strides_;
     mutable std::uint64_t stride_clock_ = 0;
 
-    // Where a block's rows lie in the kept log; length 0 for a block held
-    // in memory.
+    // Where a block's rows lie in the kept log.
     struct LoggedRows {
         std::uint64_t offset = 0;
         std::uint32_t length = 0;
         std::uint64_t fingerprint = 0;
     };
     std::shared_ptr<LogSource> log_;
-    std::vector<LoggedRows> logged_; // by block, up to the last block sealed while a log is kept
+    std::vector<LoggedRows> logged_;
+    // By block, up to the last one whose rows are in the log: 0 for a block
+    // held in memory, else 1 + its place in logged_.
+    std::vector<std::uint32_t> logged_at_;
+    // Where the rows of a block lie in the log; nothing for one held in memory.
+    const LoggedRows* logged(std::size_t block) const {
+        return block < logged_at_.size() && logged_at_[block] != 0 ? &logged_[logged_at_[block] - 1]
+                                                                   : nullptr;
+    }
     struct FileCache {
         struct Entry {
             std::size_t block = std::numeric_limits<std::size_t>::max();

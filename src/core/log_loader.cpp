@@ -133,7 +133,8 @@ private:
         }
         const ParsedRows& rows = slot.rows;
         if (with_offsets_)
-            sink_.append_logged_samples(rows.times, rows.percents, rows.states, rows.offsets);
+            sink_.append_logged_samples(rows.times, rows.percents, rows.states,
+                                        {rows.offsets_base, rows.offsets});
         else
             sink_.append_samples(rows.times, rows.percents, rows.states);
         count_ += rows.times.size();

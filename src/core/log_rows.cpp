@@ -116,7 +116,7 @@ LogRowParser::LogRowParser(const LogColumns& columns, ParsedRows& rows, bool sho
 
 void LogRowParser::parse_lines(std::string_view lines, std::uint64_t file_offset) {
     with_offsets_ = true;
-    file_offset_ = file_offset;
+    rows_.offsets_base = file_offset;
     parse_lines(lines);
     with_offsets_ = false;
 }
@@ -228,8 +228,7 @@ void LogRowParser::add(LocalTime time, double percent, bool plugged) {
     rows_.percents.push_back(percent);
     rows_.states.push_back(plugged ? 0 : 1);
     if (with_offsets_)
-        rows_.offsets.push_back(file_offset_ +
-                                static_cast<std::uint64_t>(line_begin_ - lines_begin_));
+        rows_.offsets.push_back(static_cast<std::uint32_t>(line_begin_ - lines_begin_));
 }
 
 } // namespace cellora

@@ -46,12 +46,14 @@ inline bool is_line_break(char c) {
 const char* find_line_break(const char* p, const char* end);
 
 // Samples in file order, as one chunk of the file collects them; with
-// `offsets`, where in the file the line of each begins.
+// `offsets`, where the line of each begins in the file, counted from
+// `offsets_base` (a chunk is far shorter than 4 GiB).
 struct ParsedRows {
     std::vector<LocalTime> times;
     std::vector<double> percents;
     std::vector<std::uint8_t> states;
-    std::vector<std::uint64_t> offsets;
+    std::uint64_t offsets_base = 0;
+    std::vector<std::uint32_t> offsets;
     void clear();
 };
 
@@ -67,7 +69,7 @@ public:
     // file may lack its line break.
     void parse_lines(std::string_view lines);
     // The same for lines that begin at `file_offset` in the file, noting
-    // the offset of each sample's line in the rows.
+    // where each sample's line begins in the rows' offsets.
     void parse_lines(std::string_view lines, std::uint64_t file_offset);
 
 private:
@@ -87,7 +89,6 @@ private:
     bool with_offsets_ = false;
     const char* lines_begin_ = nullptr;
     const char* line_begin_ = nullptr;
-    std::uint64_t file_offset_ = 0;
     std::vector<std::string_view> fields_;
     std::vector<std::string> owned_;
     bool have_date_ = false;

@@ -11,6 +11,16 @@
 
 namespace cellora {
 
+// Where the lines of a run of logged samples begin in the log file.
+struct LineOffsets {
+    std::uint64_t base = 0;
+    std::span<const std::uint32_t> from_base;
+
+    bool empty() const { return from_base.empty(); }
+    std::uint64_t operator[](std::size_t i) const { return base + from_base[i]; }
+    LineOffsets subspan(std::size_t from) const { return {base, from_base.subspan(from)}; }
+};
+
 class SampleSink {
 public:
     virtual ~SampleSink() = default;
@@ -32,7 +42,7 @@ public:
     virtual void append_logged_samples(std::span<const LocalTime> times,
                                        std::span<const double> percents,
                                        std::span<const std::uint8_t> states,
-                                       std::span<const std::uint64_t> /*line_offsets*/) {
+                                       LineOffsets /*line_offsets*/) {
         append_samples(times, percents, states);
     }
 };
