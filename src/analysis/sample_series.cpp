@@ -332,13 +332,22 @@ void SampleSeries::gather_stride(std::size_t first, std::size_t step, std::span<
         if (slot.used < cache->used) cache = &slot;
     }
     cache->used = ++stride_clock_;
-    if (cache->step != step || k < cache->first || k > cache->first + cache->times.size()) {
+    if (cache->step != step || k + n < cache->first || k > cache->first + cache->times.size()) {
         cache->step = step;
         cache->first = k;
         cache->times.clear();
         cache->percents.clear();
+    }
+    if (k < cache->first) {
+        // The range reaches further back than before (the forecast chart's
+        // follows the predicted empty time): only the samples in front are new.
+        const std::size_t more = cache->first - k;
+        cache->times.insert(cache->times.begin(), more, LocalTime{});
+        cache->percents.insert(cache->percents.begin(), more, 0.0);
+        gather(first, step, std::span(cache->times).first(more),
+               std::span(cache->percents).first(more), {});
+        cache->first = k;
     } else if (k > cache->first) {
-        // The range moved on: what lies before it is not asked again.
         const auto gone = static_cast<std::ptrdiff_t>(k - cache->first);
         cache->times.erase(cache->times.begin(), cache->times.begin() + gone);
         cache->percents.erase(cache->percents.begin(), cache->percents.begin() + gone);

@@ -186,8 +186,10 @@ private:
     // block being 2^MAX_BLOCK_BITS samples.
     std::vector<std::int64_t> running_max_;
 
-    // The plot view's step and the two charts' ranges' steps.
-    static constexpr std::size_t STRIDE_SLOTS = 3;
+    // The plot view's step and the two charts' ranges' steps, with room for
+    // a range whose length sways across a step's bound from run to run (the
+    // forecast chart's follows the predicted empty time).
+    static constexpr std::size_t STRIDE_SLOTS = 6;
     struct Stride {
         std::size_t step = 0;
         std::size_t first = 0; // the index of times[0] over the step
