@@ -254,7 +254,7 @@ void BM_ChartStepChange(benchmark::State& state) {
     std::vector<StateCode> states(PLOT_VIEW_MAX_POINTS);
     std::size_t turn = 0;
     for (auto _ : state) {
-        const std::size_t step = base + turn++ % 4;
+        const std::size_t step = base + turn++ % 8;
         const std::size_t count = (series.size() - 1) / step + 1;
         series.gather_every(step, std::span(times).first(count), std::span(percents).first(count),
                             std::span(states).first(count));
