@@ -1,9 +1,12 @@
 // Sampling runs and history sessions on a one-year series, each beside the
 // plain computation it replaces or the small series it must keep pace with.
+// usage: bench_analysis [--log=FILE] [benchmark flags]
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -14,6 +17,7 @@
 #include "analysis/sample_series.h"
 #include "analysis/sampler.h"
 #include "core/battery_status.h"
+#include "core/log_loader.h"
 #include "platform/sim/sim_battery.h"
 
 namespace cellora {
@@ -55,10 +59,17 @@ void generate_year(SampleSink& sink, double days, std::uint64_t seed) {
     }
 }
 
+// With --log=FILE the year is that log, loaded as the window loads it, so
+// that the percents a log leaves in the file are read from there.
+std::filesystem::path g_log;
+
 SampleSeries& year_series() {
     static SampleSeries* series = [] {
         auto* s = new SampleSeries;
-        generate_year(*s, YEAR_DAYS, 7);
+        if (g_log.empty())
+            generate_year(*s, YEAR_DAYS, 7);
+        else
+            load_history_from_csv(g_log, *s);
         return s;
     }();
     return *series;
@@ -232,6 +243,26 @@ void BM_PlotView(benchmark::State& state, bool year) {
 BENCHMARK_CAPTURE(BM_PlotView, small, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PlotView, year, true)->Unit(benchmark::kMicrosecond);
 
+// A step change of the charts, which every 300 further samples of the year
+// bring: every step-th sample read anew, 300 of them. More steps take turns
+// than the series keeps.
+void BM_ChartStepChange(benchmark::State& state) {
+    const SampleSeries& series = year_series();
+    const std::size_t base = series.size() / PLOT_VIEW_MAX_POINTS + 1;
+    std::vector<LocalTime> times(PLOT_VIEW_MAX_POINTS);
+    std::vector<double> percents(PLOT_VIEW_MAX_POINTS);
+    std::vector<StateCode> states(PLOT_VIEW_MAX_POINTS);
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        const std::size_t step = base + turn++ % 8;
+        const std::size_t count = (series.size() - 1) / step + 1;
+        series.gather_every(step, std::span(times).first(count), std::span(percents).first(count),
+                            std::span(states).first(count));
+        benchmark::DoNotOptimize(percents.data());
+    }
+}
+BENCHMARK(BM_ChartStepChange)->Unit(benchmark::kMicrosecond);
+
 // One sample anywhere in the year: its time, percent and state.
 void BM_RandomSample(benchmark::State& state) {
     const SampleSeries& series = year_series();
@@ -306,9 +337,21 @@ void print_ratio(const RecordingReporter& rec, const std::string& label, const s
 
 int main(int argc, char** argv) {
     using namespace cellora;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--log=", 6) == 0)
+            g_log = argv[i] + 6;
+        else
+            args.push_back(argv[i]);
+    }
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    std::printf("one-year series: %zu samples\n", year_series().size());
+    std::printf("one-year series: %zu samples%s%s, %.2f bytes held a sample\n",
+                year_series().size(), g_log.empty() ? "" : " from ", g_log.string().c_str(),
+                static_cast<double>(year_series().memory_bytes()) /
+                    static_cast<double>(year_series().size()));
     RecordingReporter rec;
     benchmark::RunSpecifiedBenchmarks(&rec);
     benchmark::Shutdown();

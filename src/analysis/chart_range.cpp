@@ -24,14 +24,10 @@ RangeView::RangeView(const SampleSeries& series, std::optional<LocalTime> start)
     if (first_ >= size) return;
     const std::size_t step = thinning_step(size - first_);
     const std::size_t count = (size - 1) / step - (first_ + step - 1) / step + 1;
-    times_.reserve(count);
-    percents_.reserve(count);
-    states_.reserve(count);
-    for (std::size_t i = (first_ + step - 1) / step * step; i < size; i += step) {
-        times_.push_back(series.time(i));
-        percents_.push_back(series.percent(i));
-        states_.push_back(series.state(i));
-    }
+    times_.resize(count);
+    percents_.resize(count);
+    states_.resize(count);
+    series.gather_stride((first_ + step - 1) / step * step, step, times_, percents_, states_);
 }
 
 } // namespace cellora

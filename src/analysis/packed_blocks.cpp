@@ -37,11 +37,13 @@ PackedBlocks::Page PackedBlocks::new_page(std::size_t size) {
     return page;
 }
 
-void PackedBlocks::add(std::span<const LocalTime> times, std::span<const double> percents) {
+bool PackedBlocks::add(std::span<const LocalTime> times, std::span<const double> percents,
+                       std::size_t at_most) {
     scratch_.clear();
     pack_samples(times, percents, scratch_);
     // The writer keeps zeros after what it wrote: they are the block's padding.
     const std::size_t bytes = scratch_.byte_size();
+    if (bytes > at_most) return false;
     const std::size_t needed = bytes + BIT_STREAM_PADDING;
     if (pages_.empty() || pages_.back().size - pages_.back().used < needed) {
         const std::size_t size = pages_.empty()
@@ -54,6 +56,7 @@ void PackedBlocks::add(std::span<const LocalTime> times, std::span<const double>
     std::memcpy(at, scratch_.data(), needed);
     page.used += bytes;
     blocks_.push_back(at);
+    return true;
 }
 
 void PackedBlocks::clear() {

@@ -28,8 +28,11 @@ public:
 
     std::size_t count() const { return blocks_.size(); }
 
-    // Packs BLOCK_SAMPLES samples as the next block.
-    void add(std::span<const LocalTime> times, std::span<const double> percents);
+    // Packs BLOCK_SAMPLES samples as the next block; times only when
+    // `percents` is empty (see pack_samples). Only when the packed block
+    // takes at most `at_most` bytes: false when it was not added.
+    bool add(std::span<const LocalTime> times, std::span<const double> percents,
+             std::size_t at_most = SIZE_MAX);
 
     PackedSamples block(std::size_t b) const { return PackedSamples(blocks_[b]); }
 

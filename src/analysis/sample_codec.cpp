@@ -322,6 +322,7 @@ void pack_samples(std::span<const LocalTime> times, std::span<const double> perc
     out.put(0, TIME_COLUMN_BITS); // the column's length, known once it is written
     put_column(out, std::span(x.data(), n));
     out.put_at(start, out.bit_size() - start - TIME_COLUMN_BITS, TIME_COLUMN_BITS);
+    if (percents.empty()) return;
 
     std::uint64_t d = common_denominator(percents);
     for (std::size_t i = 0; i < n && d != 0; ++i) {

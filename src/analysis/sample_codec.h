@@ -33,8 +33,9 @@ inline constexpr std::uint64_t MAX_PERCENT_DENOMINATOR = std::uint64_t{1} << 18;
 std::uint64_t common_denominator(std::span<const double> values);
 
 // Appends the packed block of times[i], percents[i] (equal lengths, at least
-// one sample, at most 256) to `out`. A reader takes a block from its first
-// byte, so `out` must be empty or end on a whole byte.
+// one sample, at most 256) to `out`; with `percents` empty, a block of times
+// only, whose percents must not be read. A reader takes a block from its
+// first byte, so `out` must be empty or end on a whole byte.
 void pack_samples(std::span<const LocalTime> times, std::span<const double> percents,
                   BitWriter& out);
 

@@ -1,8 +1,11 @@
 #pragma once
 // The in-memory history: times, percents and states of every sample, in order
 // of arrival, without a length limit.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -27,6 +30,15 @@ enum StateCode : std::uint8_t {
 // newest samples plain again, since every sampling run reads back the last
 // minutes. States are kept as runs.
 //
+// The percents of a loaded log can be noise, which no exact packing shrinks
+// below some 5 bytes a sample. So a block of loaded samples whose percents
+// pack to more than a byte a sample keeps only where its rows lie in the log
+// and a fingerprint of their percents, and reads them back from the log file
+// (kept open since the load) when asked; a few blocks read back stay decoded.
+// Should those bytes no longer give the very samples loaded (another program
+// rewrote the log in place), the percents read are NaN and log_changed()
+// tells the owner to load the log again.
+//
 // Every change goes through append, set_state and clear, which keep the
 // session index current; that is what lets the history sessions be cut
 // without walking the whole series.
@@ -47,7 +59,7 @@ public:
         if (i < LEADING_LIMIT) return head_percents_[i];
         if (i >= tail_start()) return tail_percents_[i - tail_start()];
         const std::size_t k = i - LEADING_LIMIT;
-        return blocks_.block(k / BLOCK).percent(k % BLOCK);
+        return packed_percent(k / BLOCK, k % BLOCK);
     }
     StateCode state(std::size_t i) const { return static_cast<StateCode>(states_.at(i)); }
 
@@ -70,13 +82,20 @@ public:
     void gather(std::size_t first, std::size_t step, std::span<LocalTime> times,
                 std::span<double> percents, std::span<StateCode> states) const;
 
-    // gather(0, step, ...) of every sample: what the charts read in every
-    // sampling run. The times and percents read are kept until the step
-    // changes (every 300 samples of a long series) or the series is cleared,
-    // so a run reads only the states and what is new. That cache is why a
-    // series, though read-only here, must not be read from two threads.
+    // gather(first, step, ...) with `first` a multiple of `step`: what the
+    // charts read in every sampling run, the plot view from the first sample
+    // on, each chart's range from where it starts. The times and percents
+    // read are kept for a few steps, from `first` on, until the step changes
+    // (every 300 samples of a long series) or the series is cleared, so a run
+    // reads only the states and what is new, and no loaded percent twice from
+    // the log. That cache is why a series, though read-only here, must not be
+    // read from two threads.
+    void gather_stride(std::size_t first, std::size_t step, std::span<LocalTime> times,
+                       std::span<double> percents, std::span<StateCode> states) const;
     void gather_every(std::size_t step, std::span<LocalTime> times, std::span<double> percents,
-                      std::span<StateCode> states) const;
+                      std::span<StateCode> states) const {
+        gather_stride(0, step, times, percents, states);
+    }
 
     void append(LocalTime time, double percent, StateCode state);
     // The only change a stored sample ever sees: high-drain marking.
@@ -91,6 +110,15 @@ public:
     // the loader's rows.
     void append_samples(std::span<const LocalTime> times, std::span<const double> percents,
                         std::span<const std::uint8_t> states) override;
+
+    // Keeps the log of a load into an empty series; its rows then stay there.
+    bool keep_log(const std::shared_ptr<LogSource>& source) override;
+    void append_logged_samples(std::span<const LocalTime> times, std::span<const double> percents,
+                               std::span<const std::uint8_t> states,
+                               LineOffsets line_offsets) override;
+    // The log kept no longer gives the samples loaded from it: a percent read
+    // from there came back NaN. Only clear() resets it.
+    bool log_changed() const { return log_changed_; }
 
     const SessionIndex& session_index() const { return index_; }
 
@@ -109,16 +137,40 @@ private:
     static constexpr std::size_t TAIL_KEEP = 1024;
     static constexpr std::size_t MAX_BLOCK_BITS = 8;
     static_assert(LEADING_LIMIT % BLOCK == 0 && BLOCK == std::size_t{1} << MAX_BLOCK_BITS);
+    // A block whose rows, with the damaged lines between them, take more of
+    // the log than this is kept in memory: a read stays small.
+    static constexpr std::size_t MAX_LOGGED_BLOCK_BYTES = std::size_t{64} << 10;
+    // A block of loaded samples whose percents pack into this little is held
+    // whole (a battery controller's steps, a full battery's 100.0): a read
+    // from the log would save next to nothing.
+    static constexpr std::size_t HELD_BLOCK_BYTES = BLOCK;
+    static constexpr std::uint64_t NO_OFFSET = std::numeric_limits<std::uint64_t>::max();
+    // Decoded blocks of percents read back from the log, the least recently
+    // used replaced: the charts' reads come in runs within a block.
+    static constexpr std::size_t FILE_CACHE_BLOCKS = 8;
 
     std::size_t tail_start() const { return LEADING_LIMIT + blocks_.count() * BLOCK; }
     SamplePoint point(std::size_t i) const { return {time(i), percent(i)}; }
     SamplePoint back_point() const;
     // Keeps running_max_ current for times about to be appended.
     void note_times(std::span<const LocalTime> times);
-    // Stores samples whose index entries are made.
+    // Appends to the index, then stores.
+    void add(std::span<const LocalTime> times, std::span<const double> percents,
+             std::span<const std::uint8_t> states, LineOffsets offsets);
+    // Stores samples whose index entries are made; `offsets` are their rows'
+    // places in the kept log, or empty.
     void store(std::span<const LocalTime> times, std::span<const double> percents,
-               std::span<const std::uint8_t> states);
-    void seal_tail();
+               std::span<const std::uint8_t> states, LineOffsets offsets);
+    // Packs the next block; `first` and `next` are where its first row and
+    // the row after it lie in the log, or NO_OFFSET.
+    void seal(std::span<const LocalTime> times, std::span<const double> percents,
+              std::uint64_t first, std::uint64_t next);
+    double packed_percent(std::size_t block, std::size_t at) const;
+    void unpack_block(std::size_t block, std::span<LocalTime> times,
+                      std::span<double> percents) const;
+    // The percents of a block whose rows are in the log.
+    const double* logged_percents(std::size_t block) const;
+    bool read_logged(std::size_t block, std::span<double> out) const;
 
     std::size_t size_ = 0;
     std::vector<LocalTime> head_times_;
@@ -127,18 +179,55 @@ private:
     PackedBlocks blocks_;
     std::vector<LocalTime> tail_times_;
     std::vector<double> tail_percents_;
+    std::vector<std::uint64_t> tail_offsets_; // beside the tail while a log is kept
     StateRuns states_;
     SessionIndex index_;
     // running_max_[b]: the latest time among the samples of blocks 0..b, a
     // block being 2^MAX_BLOCK_BITS samples.
     std::vector<std::int64_t> running_max_;
 
-    struct EveryStep {
+    // The plot view's step and the two charts' ranges' steps, with room for
+    // a range whose length sways across a step's bound from run to run (the
+    // forecast chart's follows the predicted empty time).
+    static constexpr std::size_t STRIDE_SLOTS = 6;
+    struct Stride {
         std::size_t step = 0;
+        std::size_t first = 0; // the index of times[0] over the step
+        std::uint64_t used = 0;
         std::vector<LocalTime> times;
         std::vector<double> percents;
     };
-    mutable EveryStep every_step_;
+    mutable std::array<Stride, STRIDE_SLOTS> strides_;
+    mutable std::uint64_t stride_clock_ = 0;
+
+    // Where a block's rows lie in the kept log.
+    struct LoggedRows {
+        std::uint64_t offset = 0;
+        std::uint32_t length = 0;
+        std::uint64_t fingerprint = 0;
+    };
+    std::shared_ptr<LogSource> log_;
+    std::vector<LoggedRows> logged_;
+    // By block, up to the last one whose rows are in the log: 0 for a block
+    // held in memory, else 1 + its place in logged_.
+    std::vector<std::uint32_t> logged_at_;
+    // Where the rows of a block lie in the log; nothing for one held in memory.
+    const LoggedRows* logged(std::size_t block) const {
+        return block < logged_at_.size() && logged_at_[block] != 0 ? &logged_[logged_at_[block] - 1]
+                                                                   : nullptr;
+    }
+    struct FileCache {
+        struct Entry {
+            std::size_t block = std::numeric_limits<std::size_t>::max();
+            std::uint64_t used = 0;
+            std::array<double, BLOCK> percents{};
+        };
+        std::array<Entry, FILE_CACHE_BLOCKS> entries;
+        std::uint64_t clock = 0;
+        ParsedRows rows;
+    };
+    mutable std::unique_ptr<FileCache> file_cache_;
+    mutable bool log_changed_ = false;
 };
 
 } // namespace cellora

@@ -4,12 +4,12 @@
 #include <array>
 #include <condition_variable>
 #include <deque>
-#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "core/log_rows.h"
+#include "core/log_source.h"
 #include "core/swar.h"
 
 namespace cellora {
@@ -43,12 +43,14 @@ public:
     struct Slot {
         std::vector<char> text; // the file's bytes, when the loader reads a file
         std::string_view lines;
+        std::uint64_t file_offset = 0; // where `lines` begin in the file
         ParsedRows rows;
         enum class State { Free, Queued, Done } state = State::Free;
     };
 
-    ChunkLoader(SampleSink& sink, const LogColumns& columns, bool shortcuts)
-        : sink_(sink), columns_(columns), shortcuts_(shortcuts) {}
+    ChunkLoader(SampleSink& sink, const LogColumns& columns, bool shortcuts,
+                bool with_offsets = false)
+        : sink_(sink), columns_(columns), shortcuts_(shortcuts), with_offsets_(with_offsets) {}
     ~ChunkLoader() {
         {
             std::lock_guard lock(mutex_);
@@ -107,7 +109,11 @@ private:
 
     void parse_slot(Slot& slot) {
         slot.rows.clear();
-        LogRowParser(columns_, slot.rows, shortcuts_).parse_lines(slot.lines);
+        LogRowParser parser(columns_, slot.rows, shortcuts_);
+        if (with_offsets_)
+            parser.parse_lines(slot.lines, slot.file_offset);
+        else
+            parser.parse_lines(slot.lines);
         {
             std::lock_guard lock(mutex_);
             slot.state = Slot::State::Done;
@@ -126,7 +132,11 @@ private:
             changed_.wait(lock, [&] { return slot.state == Slot::State::Done; });
         }
         const ParsedRows& rows = slot.rows;
-        sink_.append_samples(rows.times, rows.percents, rows.states);
+        if (with_offsets_)
+            sink_.append_logged_samples(rows.times, rows.percents, rows.states,
+                                        {rows.offsets_base, rows.offsets});
+        else
+            sink_.append_samples(rows.times, rows.percents, rows.states);
         count_ += rows.times.size();
         slot.state = Slot::State::Free;
         ++drained_;
@@ -135,6 +145,7 @@ private:
     SampleSink& sink_;
     const LogColumns columns_;
     const bool shortcuts_;
+    const bool with_offsets_;
     std::array<Slot, SLOTS> slots_;
     std::size_t submitted_ = 0, drained_ = 0;
     std::mutex mutex_;
@@ -179,23 +190,31 @@ std::size_t load_history_from_bytes_general(std::string_view bytes, SampleSink& 
 }
 
 std::size_t load_history_from_csv(const std::filesystem::path& path, SampleSink& sink) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
+    std::unique_ptr<platform::ReadAtFile> file = platform::open_read_at_file(path);
+    if (!file) return 0;
     // The header is the first line; one that does not end within the longest
     // line read names no column, and then no row can load.
     std::vector<char> carry(LINE_LIMIT + 1); // the start of a line that the last read cut
-    in.read(carry.data(), static_cast<std::streamsize>(carry.size()));
-    carry.resize(static_cast<std::size_t>(in.gcount()));
+    const auto first = file->read_at(0, carry);
+    carry.resize(first.value_or(0));
     bool at_end = carry.size() <= LINE_LIMIT;
     const char* const header_end = find_line_break(carry.data(), carry.data() + carry.size());
     if (header_end == carry.data() + carry.size() && !at_end) return 0;
     const LogColumns columns = read_header(
         std::string_view(carry.data(), static_cast<std::size_t>(header_end - carry.data())));
     if (!columns.loads_rows()) return 0;
-    carry.erase(carry.begin(), carry.begin() + std::min(header_end + 1 - carry.data(),
-                                                        static_cast<std::ptrdiff_t>(carry.size())));
+    const auto header_bytes =
+        std::min(header_end + 1 - carry.data(), static_cast<std::ptrdiff_t>(carry.size()));
+    carry.erase(carry.begin(), carry.begin() + header_bytes);
+    std::uint64_t carry_offset = static_cast<std::uint64_t>(header_bytes); // where carry begins
+    std::uint64_t read_offset = carry_offset + carry.size();               // the next read's
 
-    ChunkLoader loader(sink, columns, true);
+    // The same open file is read again for the rows' percents later, so
+    // the bytes read again are those of this very load, wherever the
+    // file's name points by then.
+    const auto source = std::make_shared<LogSource>(std::move(file), columns);
+    const bool with_offsets = sink.keep_log(source);
+    ChunkLoader loader(sink, columns, true, with_offsets);
     // Inside a line too long to read: everything up to its end is dropped,
     // and never held in memory.
     bool skipping = false;
@@ -206,28 +225,39 @@ std::size_t load_history_from_csv(const std::filesystem::path& path, SampleSink&
         std::copy(carry.begin(), carry.end(), text.begin());
         std::size_t got = 0;
         if (!at_end) {
-            in.read(text.data() + carry.size(), static_cast<std::streamsize>(PARSE_CHUNK));
-            got = static_cast<std::size_t>(in.gcount());
+            // A failed read ends the load with what was read before it.
+            got =
+                source->read_bytes(read_offset, std::span(text).subspan(carry.size(), PARSE_CHUNK))
+                    .value_or(0);
+            read_offset += got;
             at_end = got < PARSE_CHUNK;
         }
+        const std::uint64_t text_offset = carry_offset;
         const char* p = text.data();
         const char* const end = p + carry.size() + got;
         carry.clear();
         if (skipping) {
             p = find_line_break(p, end);
-            if (p == end) continue;
+            if (p == end) {
+                carry_offset = read_offset;
+                continue;
+            }
             skipping = false;
             ++p;
         }
         const char* const ready = at_end ? end : after_last_line_break(p, end);
         if (ready > p) {
             slot.lines = std::string_view(p, static_cast<std::size_t>(ready - p));
+            slot.file_offset = text_offset + static_cast<std::uint64_t>(p - text.data());
             loader.submit();
         }
-        if (static_cast<std::size_t>(end - ready) > LINE_LIMIT)
+        if (static_cast<std::size_t>(end - ready) > LINE_LIMIT) {
             skipping = true;
-        else
+            carry_offset = read_offset;
+        } else {
             carry.assign(ready, end);
+            carry_offset = text_offset + static_cast<std::uint64_t>(ready - text.data());
+        }
     }
     return loader.finish();
 }

@@ -108,16 +108,26 @@ void ParsedRows::clear() {
     times.clear();
     percents.clear();
     states.clear();
+    offsets.clear();
 }
 
 LogRowParser::LogRowParser(const LogColumns& columns, ParsedRows& rows, bool shortcuts)
     : columns_(columns), rows_(rows), shortcuts_(shortcuts && columns.writer_layout) {}
 
+void LogRowParser::parse_lines(std::string_view lines, std::uint64_t file_offset) {
+    with_offsets_ = true;
+    rows_.offsets_base = file_offset;
+    parse_lines(lines);
+    with_offsets_ = false;
+}
+
 void LogRowParser::parse_lines(std::string_view lines) {
     const bool ascii = all_ascii(lines.data(), lines.size());
     const char* p = lines.data();
     const char* const end = p + lines.size();
+    lines_begin_ = p;
     while (p < end) {
+        line_begin_ = p;
         const char* stop = nullptr;
         if (ascii && shortcuts_) stop = writer_row(p, end);
         if (!stop) {
@@ -217,6 +227,8 @@ void LogRowParser::add(LocalTime time, double percent, bool plugged) {
     rows_.times.push_back(time);
     rows_.percents.push_back(percent);
     rows_.states.push_back(plugged ? 0 : 1);
+    if (with_offsets_)
+        rows_.offsets.push_back(static_cast<std::uint32_t>(line_begin_ - lines_begin_));
 }
 
 } // namespace cellora

@@ -45,11 +45,15 @@ inline bool is_line_break(char c) {
 // The first line break in [p, end), or `end`.
 const char* find_line_break(const char* p, const char* end);
 
-// Samples in file order, as one chunk of the file collects them.
+// Samples in file order, as one chunk of the file collects them; with
+// `offsets`, where the line of each begins in the file, counted from
+// `offsets_base` (a chunk is far shorter than 4 GiB).
 struct ParsedRows {
     std::vector<LocalTime> times;
     std::vector<double> percents;
     std::vector<std::uint8_t> states;
+    std::uint64_t offsets_base = 0;
+    std::vector<std::uint32_t> offsets;
     void clear();
 };
 
@@ -64,6 +68,9 @@ public:
     // Every line of `lines`: whole lines, where only the last line of the
     // file may lack its line break.
     void parse_lines(std::string_view lines);
+    // The same for lines that begin at `file_offset` in the file, noting
+    // where each sample's line begins in the rows' offsets.
+    void parse_lines(std::string_view lines, std::uint64_t file_offset);
 
 private:
     // The rows our own writers produce, read without splitting the line:
@@ -79,6 +86,9 @@ private:
     LogColumns columns_;
     ParsedRows& rows_;
     bool shortcuts_;
+    bool with_offsets_ = false;
+    const char* lines_begin_ = nullptr;
+    const char* line_begin_ = nullptr;
     std::vector<std::string_view> fields_;
     std::vector<std::string> owned_;
     bool have_date_ = false;

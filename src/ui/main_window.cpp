@@ -251,6 +251,13 @@ void MainWindow::update_power() {
 
 void MainWindow::update_samples() {
     const RearmOnExit rearm(sample_timer_, options_.interval_seconds * 1000);
+    if (series_.log_changed()) {
+        // Another program rewrote the log where the series reads its loaded
+        // percents back: the history becomes what the log holds now, as at start.
+        std::cerr << "battery_log.csv was rewritten by another program; history loaded again\n";
+        series_.clear();
+        load_history_from_csv(options_.csv_path, series_);
+    }
     PowerStatus reading;
     try {
         reading = reader_->get_battery_status();

@@ -5,12 +5,19 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "analysis/high_drain.h"
 #include "analysis/history_sessions.h"
+#include "core/log_format.h"
+#include "core/log_loader.h"
+#include "support/temp_dir.h"
 
 namespace cellora {
 namespace {
@@ -317,6 +324,191 @@ TEST(SampleSeries, PackedSeriesHoldsExactlyWhatPlainColumnsHold) {
         }
         expect_same(series, plain, random, "round " + std::to_string(round));
         if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// A log as the writers leave it and worse: our rows with a fresh 17-digit
+// percent every second or a full battery's 100.0, LF and CR LF, rows of other shapes that the
+// general reader takes (a quoted field, an exponent, blanks), and lines that give no sample: a bad
+// time, text, an empty line, bytes that are not UTF-8, and with `long_lines` a run longer than a
+// line may be. `line_starts` gets where the line of each sample begins.
+std::string random_log(std::mt19937_64& random, std::size_t rows, bool long_lines,
+                       std::vector<std::size_t>* line_starts = nullptr) {
+    std::string bytes(LOG_HEADER);
+    LocalTime t = from_civil({2025, 3, 30, 23, 50, 0});
+    double level = 80.0;
+    std::size_t made = 0;
+    while (made < rows) {
+        const auto roll = random() % 1000;
+        if (roll < 2)
+            t.us -= 3600 * US_PER_SECOND;
+        else if (roll > 3)
+            t.us += US_PER_SECOND;
+        level += std::uniform_real_distribution<double>(-0.01, 0.01)(random);
+        const bool plugged = (made / 700) % 2 == 0;
+        // Now and then a full battery: 100.0 for a while, blocks held whole.
+        const double percent = (made / 700) % 5 == 2 ? 100.0 : level;
+        const std::size_t start = bytes.size();
+        if (roll < 940) {
+            std::string row = format_log_row(t, percent, 3600, plugged);
+            if (roll % 7 == 0) row.erase(row.size() - 2, 1); // LF alone
+            bytes += row;
+        } else if (roll < 960) {
+            bytes += format_log_row(t, 0.0, 1, plugged).substr(0, 20) + "\"" +
+                     fmt::format("{:.17e}", percent) + "\",7, " + (plugged ? "2" : "1.0") + "\r\n";
+        } else {
+            switch (roll % 5) {
+            case 0:
+                bytes += "2025-13-40 25:00:00,50.0,1,0\r\n";
+                break;
+            case 1:
+                bytes += "\r\n";
+                break;
+            case 2:
+                bytes += "not a row\r";
+                break;
+            case 3:
+                bytes += "\xff\xfe,\x80\r\n";
+                break;
+            default:
+                if (long_lines && roll % 3 == 0) bytes += std::string((1 << 20) + 77, 'x') + "\n";
+                break;
+            }
+            continue;
+        }
+        if (line_starts) line_starts->push_back(start);
+        ++made;
+    }
+    return bytes;
+}
+
+struct PlainSink final : SampleSink {
+    PlainColumns columns;
+    void append_sample(LocalTime time, double percent, std::uint8_t state) override {
+        columns.times.push_back(time);
+        columns.percents.push_back(percent);
+        columns.states.push_back(static_cast<StateCode>(state));
+    }
+};
+
+PlainColumns plain_load(std::string_view bytes) {
+    PlainSink sink;
+    load_history_from_bytes(bytes, sink);
+    return std::move(sink.columns);
+}
+
+// A series loaded from a log file leaves the loaded percents there and reads
+// them back; it must hold exactly what a load of the same bytes into plain
+// columns holds, also once live samples, marking and a second load follow.
+TEST(SampleSeries, SeriesLoadedFromALogFileHoldsExactlyWhatItsRowsHold) {
+    std::mt19937_64 random(77);
+    for (int round = 0; round < 4; ++round) {
+        const std::string where = "round " + std::to_string(round);
+        cellora::testing::TempDir dir;
+        const std::string bytes = random_log(random, 2'000 + random() % 30'000, round % 2 == 1);
+        cellora::testing::write_bytes(dir / "log.csv", bytes);
+        PlainColumns plain = plain_load(bytes);
+        SampleSeries series;
+        ASSERT_EQ(load_history_from_csv(dir / "log.csv", series), plain.times.size()) << where;
+        expect_same(series, plain, random, where);
+        if (::testing::Test::HasFatalFailure()) return;
+
+        // Live samples seal the blocks of the last loaded rows among them.
+        SampleSource live(round);
+        for (int k = 0; k < 2'000; ++k) {
+            LocalTime t;
+            double p = 0;
+            std::uint8_t state = 0;
+            live.next(t, p, state);
+            series.append(t, p, static_cast<StateCode>(state));
+            plain.times.push_back(t);
+            plain.percents.push_back(p);
+            plain.states.push_back(static_cast<StateCode>(state));
+        }
+        const std::size_t from = plain.times.size() - 200;
+        mark_high_drain(series, from);
+        for (std::size_t i = from; i < plain.states.size(); ++i)
+            if (plain.states[i] == STATE_ON_BATTERY) plain.states[i] = STATE_HIGH_DRAIN;
+        expect_same(series, plain, random, where + " with live samples");
+        EXPECT_FALSE(series.log_changed()) << where;
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// What becomes of the loaded percents when the log changes under the series:
+// our writer appending, the file moved away or replaced by name leave them
+// readable and exact; a rewrite in place or a cut are found, and no value
+// that the log never held is given for them.
+TEST(SampleSeries, ALogChangedUnderTheSeriesGivesNoWrongPercent) {
+    enum class Change { append, move_and_replace, rewrite_in_place, cut };
+    struct Case {
+        const char* name;
+        Change change;
+        bool found;
+    };
+    const Case cases[] = {{"rows appended", Change::append, false},
+                          {"moved, a new file at its name", Change::move_and_replace, false},
+                          {"a digit rewritten in place", Change::rewrite_in_place, true},
+                          {"cut short", Change::cut, true}};
+    for (const Case& c : cases) {
+        cellora::testing::TempDir dir;
+        std::mt19937_64 random(5);
+        std::vector<std::size_t> starts;
+        const std::string bytes = random_log(random, 6'000, false, &starts);
+        const auto path = dir / "log.csv";
+        cellora::testing::write_bytes(path, bytes);
+        const PlainColumns plain = plain_load(bytes);
+        ASSERT_EQ(plain.times.size(), starts.size());
+        SampleSeries series;
+        ASSERT_EQ(load_history_from_csv(path, series), plain.times.size());
+        EXPECT_EQ(series.percent(1'000), plain.percents[1'000]) << c.name;
+
+        constexpr std::size_t CHANGED = 3'000;
+        switch (c.change) {
+        case Change::append: {
+            std::ofstream out(path, std::ios::binary | std::ios::app);
+            out << format_log_row(from_civil({2026, 1, 1}), 12.5, 60, false);
+            break;
+        }
+        case Change::move_and_replace:
+            std::filesystem::rename(path, dir / "moved.csv");
+            cellora::testing::write_bytes(path, std::string(LOG_HEADER) + "x\r\n");
+            break;
+        case Change::rewrite_in_place: {
+            // The percent's first decimal, changed to another digit.
+            const std::size_t point = bytes.find('.', starts[CHANGED] + 20) + 1;
+            std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+            file.seekp(static_cast<std::streamoff>(point));
+            file.put(bytes[point] == '1' ? '2' : '1');
+            break;
+        }
+        case Change::cut:
+            std::filesystem::resize_file(path, starts[CHANGED - 100]);
+            break;
+        }
+        const double read = series.percent(CHANGED);
+        EXPECT_EQ(series.log_changed(), c.found) << c.name;
+        if (c.found)
+            EXPECT_TRUE(std::isnan(read)) << c.name;
+        else
+            EXPECT_EQ(read, plain.percents[CHANGED]) << c.name;
+        // Blocks the change did not reach read as loaded.
+        EXPECT_EQ(series.percent(1'500), plain.percents[1'500]) << c.name;
+        // Every time, state and session stays as loaded.
+        for (std::size_t i = 0; i < plain.times.size(); i += 97) {
+            ASSERT_EQ(series.time(i), plain.times[i]) << c.name;
+            ASSERT_EQ(series.state(i), plain.states[i]) << c.name;
+        }
+
+        if (!c.found) continue;
+        // Loaded again, the series holds what the log holds now.
+        series.clear();
+        const std::string now = cellora::testing::read_bytes(path);
+        const PlainColumns again = plain_load(now);
+        ASSERT_EQ(load_history_from_csv(path, series), again.times.size()) << c.name;
+        EXPECT_FALSE(series.log_changed()) << c.name;
+        for (std::size_t i = 0; i < again.times.size(); i += 13)
+            ASSERT_EQ(bits(series.percent(i)), bits(again.percents[i])) << c.name << " " << i;
     }
 }
 

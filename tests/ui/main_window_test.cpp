@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -283,6 +284,44 @@ TEST_F(MainWindowTest, ALogAlreadyThereIsLoadedAndAppendedWithoutASecondHeader) 
         EXPECT_EQ(read_bytes(path), c.ready + "2024-05-01T14:03:27,57.2,-1,1\r\n");
         EXPECT_EQ(window->series().size(), c.loaded + 1);
     }
+}
+
+// The loaded percents are read back from the log: when another program
+// rewrote it in place, the next sampling run loads what it holds now.
+TEST_F(MainWindowTest, ALogRewrittenInPlaceIsLoadedAgainAtTheNextRun) {
+    std::string bytes(LOG_HEADER);
+    std::vector<std::size_t> starts;
+    std::vector<double> levels;
+    LocalTime t = from_civil({2024, 5, 1, 12, 0, 0});
+    double level = 90.0;
+    for (int i = 0; i < 6'000; ++i) {
+        starts.push_back(bytes.size());
+        level -= 0.001 + 1e-7 * (i % 7);
+        levels.push_back(level);
+        bytes += format_log_row(t, level, 3600, false);
+        t = add_seconds(t, 1.0);
+    }
+    write_bytes(log_path(), bytes);
+    auto window = make_window();
+    ASSERT_EQ(window->series().size(), 6'000u);
+    {
+        // A digit of the percent of row 2,000, its line's length kept.
+        std::fstream file(log_path(), std::ios::binary | std::ios::in | std::ios::out);
+        const std::size_t digit = bytes.find('.', starts[2'000] + 20) + 1;
+        file.seekp(static_cast<std::streamoff>(digit));
+        file.put(bytes[digit] == '5' ? '6' : '5');
+    }
+    window->start(); // the charts read every block
+    EXPECT_TRUE(window->series().log_changed());
+
+    tick(*window);
+    EXPECT_FALSE(window->series().log_changed());
+    ASSERT_EQ(window->series().size(), 6'002u); // the rows, the first run's and this run's
+    SampleSeries now;
+    load_history_from_csv(log_path(), now);
+    EXPECT_EQ(window->series().percent(2'000), now.percent(2'000));
+    EXPECT_NE(window->series().percent(2'000), levels[2'000]);
+    EXPECT_EQ(window->series().percent(2'500), levels[2'500]);
 }
 
 TEST_F(MainWindowTest, WithoutALogTheWindowStillSamples) {

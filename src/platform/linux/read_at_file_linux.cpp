@@ -1,0 +1,49 @@
+#include "platform/read_at_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace cellora::platform {
+
+namespace {
+
+class PosixReadAtFile final : public ReadAtFile {
+public:
+    explicit PosixReadAtFile(int fd) : fd_(fd) {}
+    ~PosixReadAtFile() override { ::close(fd_); }
+    PosixReadAtFile(const PosixReadAtFile&) = delete;
+    PosixReadAtFile& operator=(const PosixReadAtFile&) = delete;
+
+    std::optional<std::size_t> read_at(std::uint64_t offset, std::span<char> buffer) override {
+        std::size_t got = 0;
+        while (got < buffer.size()) {
+            const ssize_t n = ::pread(fd_, buffer.data() + got, buffer.size() - got,
+                                      static_cast<off_t>(offset + got));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return std::nullopt;
+            }
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        return got;
+    }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+std::unique_ptr<ReadAtFile> open_read_at_file(const std::filesystem::path& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixReadAtFile>(fd);
+}
+
+} // namespace cellora::platform
