@@ -1,5 +1,6 @@
 #include "core/local_time.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "platform/system.h"
@@ -8,20 +9,8 @@ namespace cellora {
 
 namespace {
 
-constexpr std::int64_t US_PER_DAY = 86'400 * US_PER_SECOND;
-
-constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
-
-constexpr bool is_leap(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-constexpr int days_in_month(int y, int m) {
-    constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && is_leap(y) ? 29 : DAYS[m - 1];
-}
+namespace chr = std::chrono;
+using LocalMicroseconds = chr::sys_time<chr::microseconds>;
 
 inline int digit(char c) {
     return static_cast<unsigned char>(c) - '0';
@@ -38,32 +27,29 @@ inline bool two_digits(std::string_view s, std::size_t at, int& out) {
 
 } // namespace
 
+// The civil calendar of <chrono> on the system clock's epoch: a LocalTime is a
+// zone-less wall-clock time, so its arithmetic is that of a zone without
+// offsets or shifts.
 LocalTime from_civil(const CivilTime& c) {
-    const std::int64_t days = days_from_civil(c.year, c.month, c.day);
-    const std::int64_t secs = days * 86'400 + c.hour * 3600 + c.minute * 60 + c.second;
-    return LocalTime{secs * US_PER_SECOND + c.microsecond};
+    const chr::sys_days day{chr::year{c.year} / c.month / c.day};
+    const LocalMicroseconds t = day + chr::hours{c.hour} + chr::minutes{c.minute} +
+                                chr::seconds{c.second} + chr::microseconds{c.microsecond};
+    return LocalTime{t.time_since_epoch().count()};
 }
 
 CivilTime to_civil(LocalTime t) {
-    const std::int64_t days = floor_div(t.us, US_PER_DAY);
-    std::int64_t rest = t.us - days * US_PER_DAY;
-    // civil_from_days (H. Hinnant)
-    const std::int64_t z = days + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
+    const LocalMicroseconds time{chr::microseconds{t.us}};
+    const chr::sys_days day = chr::floor<chr::days>(time);
+    const chr::year_month_day date{day};
+    const chr::hh_mm_ss clock{time - day};
     CivilTime c;
-    c.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    c.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    c.year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (c.month <= 2));
-    c.hour = static_cast<int>(rest / (3600 * US_PER_SECOND));
-    rest %= 3600 * US_PER_SECOND;
-    c.minute = static_cast<int>(rest / (60 * US_PER_SECOND));
-    rest %= 60 * US_PER_SECOND;
-    c.second = static_cast<int>(rest / US_PER_SECOND);
-    c.microsecond = static_cast<int>(rest % US_PER_SECOND);
+    c.year = static_cast<int>(date.year());
+    c.month = static_cast<int>(static_cast<unsigned>(date.month()));
+    c.day = static_cast<int>(static_cast<unsigned>(date.day()));
+    c.hour = static_cast<int>(clock.hours().count());
+    c.minute = static_cast<int>(clock.minutes().count());
+    c.second = static_cast<int>(clock.seconds().count());
+    c.microsecond = static_cast<int>(clock.subseconds().count());
     return c;
 }
 
@@ -107,8 +93,7 @@ std::optional<LocalTime> parse_iso_local(std::string_view s) {
         !two_digits(s, 14, mi) || s[16] != ':' || !two_digits(s, 17, sec))
         return std::nullopt;
     const int y = y_hi * 100 + y_lo;
-    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > days_in_month(y, mo) || h > 23 || mi > 59 ||
-        sec > 59)
+    if (y < 1 || !chr::year_month_day{chr::year{y} / mo / d}.ok() || h > 23 || mi > 59 || sec > 59)
         return std::nullopt;
     int micro = 0;
     if (s.size() > 19) {

@@ -22,16 +22,6 @@ struct CivilTime {
     bool operator==(const CivilTime&) const = default;
 };
 
-// Days since 1970-01-01 of a proleptic Gregorian date (negative before it).
-constexpr std::int64_t days_from_civil(int y, int m, int d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
 LocalTime from_civil(const CivilTime& c);
 CivilTime to_civil(LocalTime t);
 

@@ -1,10 +1,14 @@
 #include "core/settings.h"
 
+#include <fmt/format.h>
+
 #include <fstream>
 #include <sstream>
 #include <system_error>
 #include <variant>
 
+#include "core/diagnostics.h"
+#include "core/program_paths.h"
 #include "core/settings_json.h"
 #include "platform/replace_file.h"
 
@@ -105,8 +109,10 @@ Settings load_settings(const std::filesystem::path& path) {
 void save_settings(const Settings& settings, const std::filesystem::path& path) {
     try {
         platform::replace_file(path, settings_to_text(settings));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The mapping keeps the change; the next save writes it whole again.
+        diagnostics::report("settings",
+                            fmt::format("{} not saved: {}", path_to_utf8(path), e.what()));
     }
 }
 

@@ -6,18 +6,8 @@
 
 namespace cellora {
 
-struct SettingsStore::Listeners {
-    struct Entry {
-        std::uint64_t id;
-        Listener listener;
-        bool active = true;
-    };
-    std::vector<std::shared_ptr<Entry>> entries;
-    std::uint64_t next_id = 1;
-};
-
 SettingsStore::SettingsStore(std::filesystem::path path, std::ostream& out)
-    : path_(std::move(path)), out_(out), listeners_(std::make_shared<Listeners>()) {
+    : path_(std::move(path)), out_(out) {
     LoadedSettings loaded = load_settings_file(path_);
     settings_ = std::move(loaded.settings);
     unreadable_ = std::move(loaded.problem);
@@ -29,28 +19,11 @@ void SettingsStore::update(const std::function<void(Settings&)>& change) {
     if (!unreadable_ || keep_unreadable_file()) save_settings(settings_, path_);
     const SettingKeys changed = settings_.differences(before);
     if (changed.empty()) return;
-    // A copy, and a local owner: a listener may subscribe, cancel, or end
-    // the store's owner's listeners while the loop runs.
-    const std::shared_ptr<Listeners> listeners = listeners_;
-    const auto entries = listeners->entries;
-    for (const auto& entry : entries)
-        if (entry->active) entry->listener(settings_, changed);
+    listeners_.notify(settings_, changed);
 }
 
 Subscription SettingsStore::subscribe(Listener listener) {
-    const std::uint64_t id = listeners_->next_id++;
-    listeners_->entries.push_back(
-        std::make_shared<Listeners::Entry>(Listeners::Entry{id, std::move(listener)}));
-    std::weak_ptr<Listeners> weak = listeners_;
-    return Subscription([weak, id] {
-        const auto listeners = weak.lock();
-        if (!listeners) return;
-        std::erase_if(listeners->entries, [id](const auto& entry) {
-            if (entry->id != id) return false;
-            entry->active = false;
-            return true;
-        });
-    });
+    return listeners_.subscribe(std::move(listener));
 }
 
 // Copies the unreadable file to its .bad name (through a link, to what it

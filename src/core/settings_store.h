@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/listener_list.h"
 #include "core/settings.h"
 #include "core/subscription.h"
 
@@ -44,7 +45,6 @@ public:
     [[nodiscard]] Subscription subscribe(Listener listener);
 
 private:
-    struct Listeners;
     bool keep_unreadable_file();
 
     std::filesystem::path path_;
@@ -52,7 +52,7 @@ private:
     Settings settings_;
     // Why the file on disk could not be read, until it has been kept aside.
     std::optional<std::string> unreadable_;
-    std::shared_ptr<Listeners> listeners_;
+    ListenerList<const Settings&, const SettingKeys&> listeners_;
 };
 
 } // namespace cellora

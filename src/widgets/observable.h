@@ -8,13 +8,11 @@
 // a widget can keep its own copy and never outlive the variable it writes.
 // Every write notifies, also a write of the value already held: picking the
 // entry a dropdown already shows must save the settings again.
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
-#include <vector>
 
-#include "core/subscription.h"
+#include "core/listener_list.h"
 
 namespace cellora {
 
@@ -31,56 +29,29 @@ public:
     // A handler may write the variable again, add handlers (they hear from
     // the next write on) or cancel any subscription, its own included.
     void set(T value) {
-        // Local owners: a handler may delete the widget that holds this
-        // handle, and may add or cancel entries while the loop runs.
+        // A local owner: a handler may delete the widget that holds this handle.
         const std::shared_ptr<State> state = state_;
         state->value = std::move(value);
-        const auto entries = state->entries;
-        for (const auto& entry : entries) {
-            if (entry->active) entry->handler(state->value);
-        }
+        state->handlers.notify(state->value);
     }
 
     // For owners that live as long as the variable (the page's own handlers).
-    void add_handler(Handler handler) const { register_entry(std::move(handler)); }
+    void add_handler(Handler handler) const { state_->handlers.add(std::move(handler)); }
 
     // For widgets and other listeners that may go first.
     [[nodiscard]] Subscription subscribe(Handler handler) const {
-        const std::uint64_t id = register_entry(std::move(handler));
-        std::weak_ptr<State> weak = state_;
-        return Subscription([weak, id] {
-            if (auto state = weak.lock()) state->remove(id);
-        });
+        return state_->handlers.subscribe(std::move(handler));
     }
 
     // Two handles of the same variable.
     bool same_as(const Observable& other) const { return state_ == other.state_; }
 
 private:
-    struct Entry {
-        std::uint64_t id = 0;
-        Handler handler;
-        bool active = true;
-    };
     struct State {
         explicit State(T initial) : value(std::move(initial)) {}
-        void remove(std::uint64_t id) {
-            std::erase_if(entries, [id](const std::shared_ptr<Entry>& entry) {
-                if (entry->id != id) return false;
-                entry->active = false;
-                return true;
-            });
-        }
         T value;
-        std::vector<std::shared_ptr<Entry>> entries;
-        std::uint64_t next_id = 1;
+        ListenerList<const T&> handlers;
     };
-
-    std::uint64_t register_entry(Handler handler) const {
-        const std::uint64_t id = state_->next_id++;
-        state_->entries.push_back(std::make_shared<Entry>(Entry{id, std::move(handler), true}));
-        return id;
-    }
 
     std::shared_ptr<State> state_;
 };

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <vector>
 
+#include "core/diagnostics.h"
+#include "core/program_paths.h"
 #include "support/temp_dir.h"
 
 namespace cellora {
@@ -103,7 +105,9 @@ TEST_F(SettingsStoreTest, ListenersHearWhichKeysChangedAndEverySaveIsWritten) {
     EXPECT_TRUE(heard[3].second.has(SettingKey::chart_range));
 }
 
-TEST_F(SettingsStoreTest, AFailedSaveKeepsTheChangeForThisRun) {
+TEST_F(SettingsStoreTest, AFailedSaveKeepsTheChangeForThisRunAndLeavesItsLine) {
+    std::ostringstream trace;
+    diagnostics::redirect_for_test(&trace, nullptr);
     SettingsStore store(path, out);
     // A folder in the file's place once loaded: the save cannot rename over it.
     std::filesystem::create_directory(path);
@@ -113,6 +117,10 @@ TEST_F(SettingsStoreTest, AFailedSaveKeepsTheChangeForThisRun) {
     EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_FALSE(store.get().close_to_tray());
     EXPECT_EQ(heard, 1);
+    diagnostics::redirect_for_test(nullptr, nullptr);
+    EXPECT_NE(trace.str().find(" settings: " + path_to_utf8(path) + " not saved: "),
+              std::string::npos)
+        << trace.str();
 }
 
 } // namespace
