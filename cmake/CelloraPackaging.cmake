@@ -8,7 +8,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "${CELLORA_PUBLISHER}")
 set(CPACK_PACKAGE_CONTACT "${CELLORA_MAINTAINER}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${CELLORA_HOMEPAGE}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "laptop battery monitor with charts and a forecast")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "laptop battery monitor with charts, a forecast and a health log")
 # Debug information stays in the build; the package ships lean binaries.
 set(CPACK_STRIP_FILES ON)
 
@@ -18,16 +18,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CELLORA_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-      "Cellora reads the laptop battery every second and keeps each reading in a log.
-Its window shows the charge, whether mains power is connected, the charging
-or discharging power, the capacities, health and voltage of the battery, and
-a forecast of when it will run empty or be full, with charts of the history
-and the forecast and a list of past sessions. A tray icon shows the charge as
-digits, and desktop notifications announce a change of power source and
-sustained high drain. A console mode logs without a window.
-.
-The program's texts are in Simplified Chinese.")
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CELLORA_DEBIAN_DESCRIPTION}\n.${CELLORA_DEBIAN_FEATURES}\n.\n${CELLORA_NOTE}")
   # The libraries come from the binary itself (dpkg-shlibdeps). The texts are
   # Chinese: without a CJK font every one of them would be a row of boxes.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
