@@ -7,18 +7,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 days=${1:-365}
-shared=${CELLORA_SHARED:-../shared}
 log=build/bench/log-${days}d.csv
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target bench_log_load >/dev/null
+cmake --build --preset bench --target bench_log_load gen_log >/dev/null
 if [ ! -f "$log" ]; then
   echo "generating a ${days}-day log ..."
-  python3 "$shared/bench/gen_log.py" "$log.part" "$days" && mv "$log.part" "$log"
+  build/bench/bench/gen_log "$log.part" "$days" && mv "$log.part" "$log"
 fi
 cat "$log" >/dev/null # both loaders start from the page cache
 
 ours=$(build/bench/bench/bench_log_load --log="$log" --benchmark_format=json)
-ref=$(python3 "$shared/bench/ref_load.py" "$log")
+ref=$(python3 bench/ref_load.py "$log")
 python3 - "$ours" "$ref" <<'PY'
 import json, re, sys
 b = json.loads(sys.argv[1])["benchmarks"][0]

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Resident memory of the window mode after start: the one-year log of the
-# shared generator (a fresh fractional percent every second), the same year
-# as a battery controller reports it (--wmi), and an empty log. Each run is a
+# Resident memory of the window mode after start: a one-year log of each kind
+# that bench/gen_log.cpp makes (a fresh fractional percent every second; the
+# integer capacity a Linux laptop logs; the remaining ÷ full ratio a Windows
+# laptop logs), and an empty log. Each run is a
 # copy of the program in a fresh folder with a copy of the log, on a private
 # X server with a tray host, the simulated battery; "after start" is once the
 # first sampling run has appended its line, plus SETTLE seconds.
@@ -15,22 +16,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 base=${1:-}
 settle=${SETTLE:-5}
-shared=${CELLORA_SHARED:-../shared}
 build=${CELLORA_BENCH_UI_BUILD:-}
 if [ -z "$build" ]; then
     build=build/bench-ui
     cmake --preset bench-ui >/dev/null
 fi
-cmake --build "$build" --target cellora -j2 >/dev/null
+cmake --build "$build" --target cellora gen_log -j2 >/dev/null
 
 mkdir -p build/bench
-for kind in default wmi; do
-    log=build/bench/log-365d.csv
-    flag=
-    if [ "$kind" = wmi ]; then log=build/bench/log-365d-wmi.csv flag=--wmi; fi
+for kind in walk linux windows; do
+    log=build/bench/log-365d-$kind.csv
     if [ ! -f "$log" ]; then
         echo "generating $log ..."
-        python3 "$shared/bench/gen_log.py" "$log.part" 365 $flag && mv "$log.part" "$log"
+        "$build/bench/gen_log" "$log.part" 365 --kind=$kind && mv "$log.part" "$log"
     fi
 done
 
@@ -91,7 +89,8 @@ run() { # program log -> figures
 
 printf '%-22s %-8s %9s %9s %9s %9s  %s\n' log program "VmRSS MB" "VmHWM MB" "anon MB" "file MB" \
     "resident MB by kind: Qt libraries, fonts, program, anonymous; load s"
-for entry in "empty:" "year:build/bench/log-365d.csv" "year --wmi:build/bench/log-365d-wmi.csv"; do
+for entry in "empty:" "year, walk:build/bench/log-365d-walk.csv" "year, linux:build/bench/log-365d-linux.csv" \
+    "year, windows:build/bench/log-365d-windows.csv"; do
     name=${entry%%:*} log=${entry#*:}
     ours=$(run "$build/cellora" "$log")
     programs=("ours:$ours")
