@@ -40,7 +40,11 @@ BOOL WINAPI swallow_ctrl_c(DWORD type) {
     return type == CTRL_C_EVENT;
 }
 
-TEST(ConsoleMode, PrintsThroughAPipeAndStopsOnCtrlCWithTheLogBesideTheProgram) {
+// The program a prompt runs for `cellora --cli`: the program itself, and in
+// the window build also its console companion.
+class ConsoleMode : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ConsoleMode, PrintsThroughAPipeAndStopsOnCtrlCWithTheLogBesideTheProgram) {
     // A console of our own, as a command prompt has (under wine a program
     // started from a Unix shell has none that control events can reach).
     FreeConsole();
@@ -48,8 +52,8 @@ TEST(ConsoleMode, PrintsThroughAPipeAndStopsOnCtrlCWithTheLogBesideTheProgram) {
     const TempDir dir;
     fs::create_directories(dir / "program");
     fs::create_directories(dir / "elsewhere");
-    const fs::path exe = dir / "program" / "cellora.exe";
-    fs::copy_file(CELLORA_EXE, exe);
+    const fs::path exe = dir / "program" / fs::path(GetParam()).filename();
+    fs::copy_file(GetParam(), exe);
 
     const ScopedEnv battery(L"CELLORA_BATTERY", L"sim");
     const ScopedEnv seed(L"CELLORA_SIM_SEED", L"3");
@@ -73,5 +77,11 @@ TEST(ConsoleMode, PrintsThroughAPipeAndStopsOnCtrlCWithTheLogBesideTheProgram) {
     EXPECT_TRUE(log.starts_with(std::string(cellora::LOG_HEADER) + match[1].str() + ",")) << log;
     EXPECT_FALSE(fs::exists(dir / "elsewhere" / "battery_log.csv"));
 }
+
+#if CELLORA_WINDOW_BUILD
+INSTANTIATE_TEST_SUITE_P(Programs, ConsoleMode, ::testing::Values(CELLORA_EXE, CELLORA_COM));
+#else
+INSTANTIATE_TEST_SUITE_P(Programs, ConsoleMode, ::testing::Values(CELLORA_EXE));
+#endif
 
 } // namespace

@@ -3,11 +3,16 @@
 //                          it prints them, for the parent to read from a pipe
 //   console_probe ctrl-c   sends Ctrl+C to its own console and reports whether
 //                          the stop request saw it
+// With CELLORA_PROBE_ARGS_FILE set it first writes its arguments there, one a
+// line: a test puts it in the window program's place to see what it was given.
 #include <windows.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <string>
 #include <string_view>
 
 #include "platform/system.h"
@@ -15,6 +20,11 @@
 namespace stop_request = cellora::platform::stop_request;
 
 int main(int argc, char** argv) {
+    if (const char* args_file = std::getenv("CELLORA_PROBE_ARGS_FILE")) {
+        std::ofstream out(args_file, std::ios::binary);
+        for (int i = 1; i < argc; ++i) out << argv[i] << "\n";
+        return out ? 0 : 1;
+    }
     const std::string_view mode = argc > 1 ? argv[1] : "";
     if (mode == "utf8") {
         cellora::platform::init_console();

@@ -6,6 +6,8 @@
 # Files); a silent uninstall that takes the program, its shortcut, its
 # autostart value and its tray icon file, and leaves the user's data.
 #
+# The console companion cellora.com is installed and removed with it.
+#
 # installer_test.sh BUILD_DIR WINE_RUN WORK_DIR VERSION PUBLISHER EXPECTED_OUTPUT
 set -euo pipefail
 build=$1 wine_run=$2 work=$3 version=$4 publisher=$5 expected_output=$6
@@ -35,7 +37,7 @@ echo "== silent install into a fresh prefix"
 "$wine_run" --prepare "$prefix"
 "$wine_run" "$installer" /S
 "$wine_run" --wait "$prefix"
-for file in bin/cellora.exe share/cellora/icon.png Uninstall.exe; do
+for file in bin/cellora.exe bin/cellora.com share/cellora/icon.png Uninstall.exe; do
   [ -f "$installed/$file" ] || fail "the install has no $file"
 done
 shortcut=$(find "$prefix/drive_c" -path '*/Start Menu/Programs/Cellora/Cellora.lnk' | head -n1)
@@ -71,6 +73,10 @@ data=$(find "$prefix/drive_c/users" -path '*/AppData/Local/Cellora' -type d | he
 if [ -z "$data" ] || [ ! -s "$data/battery_log.csv" ]; then
   fail "no battery_log.csv in %LOCALAPPDATA%\\Cellora"
 fi
+# The console companion, as a prompt runs `cellora --version` in the folder.
+version_line=$(cd "$installed/bin" && "$wine_run" cmd /c "cellora --version & echo next" | tr -d '\r' | tr '\n' '|')
+[ "$version_line" = "Cellora $version|next|" ] ||
+  fail "cellora.com did not print the version before the prompt went on: $version_line"
 stray=$(find "$installed" "$work/elsewhere" -name 'battery_log.csv' -o -name 'config.json')
 [ -z "$stray" ] || fail "data written outside the per-user folder: $stray"
 
