@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/health_history.h"
 #include "core/program_paths.h"
 
 namespace cellora {
@@ -21,6 +22,7 @@ std::string reading_line(std::string_view timestamp, const PowerStatus& status) 
 void monitor_battery(BatteryReader& reader, Clock& clock, std::ostream& out, const Pause& pause,
                      int interval_seconds, const std::filesystem::path& csv_path) {
     std::optional<LogWriter> log;
+    HealthHistory health(health_log_path(csv_path));
     try {
         log.emplace(LogWriter::open_append(csv_path));
         out << "开始监控电池，间隔 " << interval_seconds
@@ -30,6 +32,9 @@ void monitor_battery(BatteryReader& reader, Clock& clock, std::ostream& out, con
             const PowerStatus status = reader.get_battery_status();
             const LocalTime now = clock.now();
             log->append_row(now, status);
+            // A row that cannot be written is tried again with the next
+            // reading; the monitor itself goes on.
+            health.record(now, status);
             out << reading_line(format_iso_seconds(now), status) << std::endl;
             if (pause(std::chrono::milliseconds(interval_seconds * 1000LL))) break;
         }
