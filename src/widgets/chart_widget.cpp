@@ -310,6 +310,38 @@ void ChartWidget::_paint_grid(QPainter& painter, const PlotArea& area, double px
     }
 }
 
+std::vector<ChartWidget::TimeLabel> ChartWidget::_time_labels(const PlotArea& area,
+                                                              double px_per_pt) const {
+    std::vector<TimeLabel> out;
+    if (!window_) return out;
+    const QFontMetricsF metrics(chart_font(TICK_LABEL_PT, px_per_pt));
+    const double label_gap = (TICK_LENGTH_PT + TICK_PAD_PT) * px_per_pt;
+    const std::vector<LocalTime> ticks = time_ticks(*window_);
+    const std::vector<std::string> labels =
+        time_tick_labels(ticks, window_->left, window_->right, window_->tick_step);
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        TimeLabel label{QString::fromStdString(labels[i]), {}, 0.0, metrics.height()};
+        label.width = metrics.horizontalAdvance(label.text);
+        const double x = time_to_x(area, *window_, ticks[i]);
+        label.centre =
+            time_label_center(x, area.bottom + label_gap, label.width, label.height, slanted_);
+        // A long first label on a narrow figure moves right rather than
+        // lose its first characters.
+        const Box box = time_label_box(label.centre, label.width, label.height, slanted_);
+        if (box.left < 0.0) label.centre.x -= box.left;
+        out.push_back(std::move(label));
+    }
+    return out;
+}
+
+std::vector<Box> ChartWidget::time_label_boxes() const {
+    const PlotArea area = plot_area(width(), height(), slanted_);
+    std::vector<Box> boxes;
+    for (const TimeLabel& label : _time_labels(area, pixels_per_point(ui_scale_factor())))
+        boxes.push_back(time_label_box(label.centre, label.width, label.height, slanted_));
+    return boxes;
+}
+
 void ChartWidget::_paint_frame_and_labels(QPainter& painter, const PlotArea& area,
                                           double px_per_pt) const {
     const QColor axis = color_of(COLOR_AXIS);
@@ -340,20 +372,17 @@ void ChartWidget::_paint_frame_and_labels(QPainter& painter, const PlotArea& are
     }
 
     if (window_) {
-        const std::vector<LocalTime> ticks = time_ticks(*window_);
-        const std::vector<std::string> labels =
-            time_tick_labels(ticks, window_->left, window_->right);
-        for (std::size_t i = 0; i < ticks.size(); ++i) {
-            const double x = time_to_x(area, *window_, ticks[i]);
+        for (LocalTime tick : time_ticks(*window_)) {
+            const double x = time_to_x(area, *window_, tick);
             painter.drawLine(QPointF(x, area.bottom), QPointF(x, area.bottom + tick_length));
-            const QString text = QString::fromStdString(labels[i]);
-            const double w = tick_metrics.horizontalAdvance(text);
-            const double h = tick_metrics.height();
-            const Point centre = time_label_center(x, area.bottom + label_gap, w, h, slanted_);
+        }
+        for (const TimeLabel& label : _time_labels(area, px_per_pt)) {
             painter.save();
-            painter.translate(centre.x, centre.y);
+            painter.translate(label.centre.x, label.centre.y);
             if (slanted_) painter.rotate(-SLANT_DEGREES);
-            painter.drawText(QRectF(-w / 2.0, -h / 2.0, w, h), Qt::AlignCenter, text);
+            painter.drawText(
+                QRectF(-label.width / 2.0, -label.height / 2.0, label.width, label.height),
+                Qt::AlignCenter, label.text);
             painter.restore();
         }
     }

@@ -87,6 +87,9 @@ public:
     // cleared; the plot area makes room for them.
     bool labels_slanted() const { return slanted_; }
 
+    // Where the time labels stand, in widget pixels, as they are painted.
+    std::vector<Box> time_label_boxes() const;
+
     QSize sizeHint() const override;
 
     // How many times the lines and areas of the data were drawn anew, rather
@@ -102,6 +105,13 @@ private:
         QColor color;
     };
     using Run = std::vector<ChartPoint>;
+    struct TimeLabel {
+        QString text;
+        Point centre;
+        double width = 0.0;
+        double height = 0.0;
+    };
+    std::vector<TimeLabel> _time_labels(const PlotArea& area, double px_per_pt) const;
 
     void _paint_grid(QPainter& painter, const PlotArea& area, double px_per_pt) const;
     void _paint_frame_and_labels(QPainter& painter, const PlotArea& area, double px_per_pt) const;

@@ -274,5 +274,37 @@ TEST(ChartWidget, ForecastChartBreaksTheHistoryAndDashesTheForecast) {
         close_to(again.at(at(10, 1), 80), blend(COLOR_DISCHARGE, HISTORY_LINE_OPACITY, COLOR_BG)));
 }
 
+// Every kind of time label stands whole inside the figure: hours and dates
+// of a day, the year's months, and the longest, a first tick named with its
+// day and time, right at the plot's left edge (a step of 1,000 minutes from
+// 10:40 never meets a midnight). A narrow figure moves that one right.
+TEST(ChartWidget, TimeLabelsStandInsideTheFigure) {
+    const LocalTime ten_forty = LocalTime{28'576'000LL * 60 * US_PER_SECOND};
+    ASSERT_EQ(ten_forty, at(10, 40));
+    const struct {
+        const char* name;
+        XWindow window;
+    } cases[] = {
+        {"24 h", {add_seconds(at(20, 15), -86400.0), at(20, 15), TickStep::of_minutes(180)}},
+        {"a year", {at(0, 0), add_seconds(at(0, 0), 365 * 86400.0), TickStep::of_months(2)}},
+        {"3 days, no midnight",
+         {ten_forty, add_seconds(ten_forty, 3 * 86400.0), TickStep::of_minutes(1000)}},
+    };
+    for (const auto& c : cases) {
+        ChartWidget chart;
+        for (const QSize size : {chart.sizeHint(), QSize(400, 300)}) {
+            chart.resize(size);
+            chart.set_history({}, c.window);
+            const std::vector<Box> boxes = chart.time_label_boxes();
+            ASSERT_GE(boxes.size(), 3u) << c.name;
+            for (const Box& box : boxes) {
+                EXPECT_GE(box.left, 0.0) << c.name << " at " << size.width();
+                EXPECT_LE(box.right, size.width()) << c.name;
+                EXPECT_LE(box.bottom, size.height()) << c.name << " at " << size.width();
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace cellora
