@@ -68,7 +68,8 @@ public:
     explicit ChartWidget(QWidget* parent = nullptr);
 
     // The coloured pieces (joined into runs where they meet) and the light
-    // areas under them, over `window`.
+    // areas under them, over `window`. Here and in set_forecast a percent
+    // that is not a finite number breaks its line or area, and is not drawn.
     void set_history(const HistorySegments& geometry, const XWindow& window);
 
     // The history as one line broken at its NaN points, then the dashed
@@ -125,7 +126,7 @@ private:
     std::vector<ColouredRun> pieces_;
     std::vector<Run> piece_fills_;
     std::vector<Run> history_runs_;
-    Run forecast_;
+    std::vector<Run> forecast_runs_;
     // The areas under the pieces, the pieces, and the history line of the
     // forecast chart.
     ChartLayer fill_layer_;
