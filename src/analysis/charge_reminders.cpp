@@ -28,22 +28,30 @@ bool limit_reached(const PowerStatus& reading, int level) {
 } // namespace
 
 std::optional<Balloon> ChargeReminders::step(const PowerStatus& reading,
-                                             const ReminderLevels& levels) {
+                                             const ReminderLevels& levels, LocalTime now) {
+    // A clock set back starts the minute afresh rather than stretching it.
+    if (!reading.power_plugged)
+        mains_since_.reset();
+    else if (!mains_since_ || now < *mains_since_)
+        mains_since_ = now;
+    const bool mains_held =
+        mains_since_ && seconds_between(*mains_since_, now) >= LOW_BATTERY_REARM_MAINS_SECONDS;
     // Both run on every reading, so that each re-arms when its time comes.
-    std::optional<Balloon> low = low_battery(reading, levels.low_battery_percent);
+    std::optional<Balloon> low = low_battery(reading, levels.low_battery_percent, mains_held);
     std::optional<Balloon> limit = charge_limit(reading, levels.charge_limit_percent);
     return low ? low : limit;
 }
 
-std::optional<Balloon> ChargeReminders::low_battery(const PowerStatus& reading, int level) {
+std::optional<Balloon> ChargeReminders::low_battery(const PowerStatus& reading, int level,
+                                                    bool mains_held) {
     if (level != low_.level) low_ = {level, false};
     if (level == 0) {
         critical_said_ = false;
         return std::nullopt;
     }
     const bool on_battery = !reading.power_plugged;
-    if (!on_battery || reading.percent >= level + REMINDER_REARM_POINTS) low_.said = false;
-    if (!on_battery || reading.percent >= CRITICAL_BATTERY_PERCENT + REMINDER_REARM_POINTS)
+    if (mains_held || reading.percent >= level + REMINDER_REARM_POINTS) low_.said = false;
+    if (mains_held || reading.percent >= CRITICAL_BATTERY_PERCENT + REMINDER_REARM_POINTS)
         critical_said_ = false;
     if (!on_battery) return std::nullopt;
 

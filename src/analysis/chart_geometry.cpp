@@ -68,21 +68,29 @@ HistorySegments build_history_segments(std::span<const LocalTime> times,
     if (n < 2) return out;
     out.segments.reserve(n - 1);
     out.colors.reserve(n - 1);
-    FillChunk open{{times[0]}, {percents[0]}};
+    FillChunk open;
+    auto add_to_open_chunk = [&](std::size_t i) {
+        if (!std::isfinite(percents[i])) return;
+        open.times.push_back(times[i]);
+        open.percents.push_back(percents[i]);
+    };
     auto close_open_chunk = [&] {
         if (open.times.size() > 1) out.fill_chunks.push_back(std::move(open));
         open = FillChunk{};
     };
+    add_to_open_chunk(0);
     for (std::size_t i = 0; i + 1 < n; ++i) {
-        const ChartPoint later{times[i + 1], percents[i + 1]};
-        if (seconds_between(times[i], times[i + 1]) <= threshold) {
-            out.segments.push_back({{times[i], percents[i]}, later});
+        // A percent that could not be read is a break like a gap: a line
+        // through it would be a guess, and a NaN must never reach a painter.
+        const bool joined = std::isfinite(percents[i]) && std::isfinite(percents[i + 1]) &&
+                            seconds_between(times[i], times[i + 1]) <= threshold;
+        if (joined) {
+            out.segments.push_back({{times[i], percents[i]}, {times[i + 1], percents[i + 1]}});
             out.colors.push_back(color_of(state_at(states, i + 1)));
         } else {
             close_open_chunk();
         }
-        open.times.push_back(later.time);
-        open.percents.push_back(later.percent);
+        add_to_open_chunk(i + 1);
     }
     close_open_chunk();
     return out;

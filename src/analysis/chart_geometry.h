@@ -64,7 +64,9 @@ struct HistorySegments {
 };
 
 // Points beyond the shorter of `times` and `percents` are ignored; a state
-// missing at the end of `states` counts as on battery.
+// missing at the end of `states` counts as on battery. A percent that is not
+// a finite number (one that could not be read back) breaks the pieces and the
+// fills like a gap, and appears in neither.
 HistorySegments build_history_segments(std::span<const LocalTime> times,
                                        std::span<const double> percents,
                                        std::span<const StateCode> states, double threshold);
@@ -74,6 +76,8 @@ struct BrokenLine {
     std::vector<double> percents; // quiet NaN at each break
 };
 
+// A NaN in `percents` (one that could not be read back) stays in the line as
+// a break of its own.
 BrokenLine insert_gap_breaks(std::span<const LocalTime> times, std::span<const double> percents,
                              double threshold);
 

@@ -181,7 +181,7 @@ LiveUpdate LiveStatus::step_reading(const PowerStatus& reading, LocalTime now,
     if (settings.power_state_notify)
         update.balloon = power_source_balloon(last_power_state_for_notify_, reading);
     last_power_state_for_notify_ = reading.power_plugged;
-    update.reminder = reminders_.step(reading, settings.reminders);
+    update.reminder = reminders_.step(reading, settings.reminders, now);
 
     update.tooltip = tooltip_text(reading, power);
     TrayKey key = tray_key(reading, settings.tray_icon_style);

@@ -57,14 +57,24 @@ std::vector<LocalTime> month_ticks(LocalTime left, LocalTime right, int months) 
     return ticks;
 }
 
-bool same_date(const CivilTime& a, const CivilTime& b) {
-    return a.year == b.year && a.month == b.month && a.day == b.day;
+std::string two_digits(int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", n);
+    return text;
 }
 
-std::string two_numbers(int first, int second, char separator) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d%c%02d", first, separator, second);
+std::string date_label(const CivilTime& c) {
+    return two_digits(c.month) + "-" + two_digits(c.day);
+}
+
+std::string month_label(const CivilTime& c) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%04d-%02d", c.year, c.month);
     return text;
+}
+
+std::string time_label(const CivilTime& c) {
+    return two_digits(c.hour) + ":" + two_digits(c.minute);
 }
 
 } // namespace
@@ -93,20 +103,24 @@ std::vector<LocalTime> time_ticks(LocalTime left, LocalTime right, TickStep step
 }
 
 std::vector<std::string> time_tick_labels(std::span<const LocalTime> ticks, LocalTime left,
-                                          LocalTime right) {
+                                          LocalTime right, TickStep step) {
     std::vector<std::string> labels;
     labels.reserve(ticks.size());
-    const bool one_day = same_date(to_civil(left), to_civil(right));
-    CivilTime previous;
-    for (std::size_t i = 0; i < ticks.size(); ++i) {
-        const CivilTime c = to_civil(ticks[i]);
+    bool any_midnight = false;
+    for (const LocalTime tick : ticks) {
+        const CivilTime c = to_civil(tick);
+        if (step.months > 0) {
+            labels.push_back(month_label(c));
+            continue;
+        }
         const bool midnight = c.hour == 0 && c.minute == 0;
-        const bool first_of_day = i == 0 || !same_date(c, previous);
-        if (!one_day && (midnight || first_of_day))
-            labels.push_back(two_numbers(c.month, c.day, '-'));
-        else
-            labels.push_back(two_numbers(c.hour, c.minute, ':'));
-        previous = c;
+        any_midnight |= midnight;
+        labels.push_back(midnight ? date_label(c) : time_label(c));
+    }
+    if (step.months == 0 && !any_midnight && !ticks.empty() &&
+        seconds_between(left, right) > MINUTES_PER_DAY * 60.0) {
+        const CivilTime c = to_civil(ticks.front());
+        labels.front() = date_label(c) + " " + time_label(c);
     }
     return labels;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Where the time axis of both charts puts its major ticks and what their
-// labels say. Steps are round for the span shown (a few minutes up to months),
-// and a span that reaches over midnight names its dates, so a month of history
-// never reads as a run of times of day that seem to go backwards.
+// labels say. Steps are round for the span shown (a few minutes up to months).
+// A label names a date only where the tick is that date's midnight, so no
+// label reads as a time it is not: a tick at 21:00 never reads as its date,
+// which the next tick, three hours on, would seem to follow a day later.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -74,10 +75,11 @@ TickStep tick_step(LocalTime left, LocalTime right);
 inline constexpr std::size_t MAX_TIME_TICKS = 1000;
 std::vector<LocalTime> time_ticks(LocalTime left, LocalTime right, TickStep step);
 
-// "%H:%M" for every tick of a window within one calendar day. A window over
-// more than one day labels a tick "%m-%d" when it falls on midnight or is the
-// first tick of its day, and "%H:%M" otherwise.
+// Month steps label every tick "%Y-%m": a year of history reads its years.
+// Steps of minutes label a tick at midnight "%m-%d" and every other one
+// "%H:%M"; a window of more than a day without a midnight tick labels its
+// first tick "%m-%d %H:%M", so that the day shown is never a guess.
 std::vector<std::string> time_tick_labels(std::span<const LocalTime> ticks, LocalTime left,
-                                          LocalTime right);
+                                          LocalTime right, TickStep step);
 
 } // namespace cellora

@@ -191,6 +191,21 @@ void MainWindow::redraw_charts() {
     if (!last_chart_run_) return;
     redraw_plots(*history_chart(), *forecast_chart(), series_, settings_.get().chart_range(),
                  *last_chart_run_, clock_);
+    // Percents that could not be read back are drawn as gaps; what the log
+    // holds now is loaded and drawn before the charts are ever painted.
+    if (reload_log_if_changed())
+        redraw_plots(*history_chart(), *forecast_chart(), series_, settings_.get().chart_range(),
+                     *last_chart_run_, clock_);
+}
+
+bool MainWindow::reload_log_if_changed() {
+    if (!series_.log_changed()) return false;
+    // Another program rewrote the log where the series reads its loaded
+    // percents back: the history becomes what the log holds now, as at start.
+    std::cerr << "battery_log.csv was rewritten by another program; history loaded again\n";
+    series_.clear();
+    load_history_from_csv(options_.csv_path, series_);
+    return true;
 }
 
 void MainWindow::open_log() {
@@ -254,13 +269,7 @@ void MainWindow::update_power() {
 
 void MainWindow::update_samples() {
     const RearmOnExit rearm(sample_timer_, options_.interval_seconds * 1000);
-    if (series_.log_changed()) {
-        // Another program rewrote the log where the series reads its loaded
-        // percents back: the history becomes what the log holds now, as at start.
-        std::cerr << "battery_log.csv was rewritten by another program; history loaded again\n";
-        series_.clear();
-        load_history_from_csv(options_.csv_path, series_);
-    }
+    reload_log_if_changed();
     PowerStatus reading;
     try {
         reading = reader_->get_battery_status();
@@ -277,7 +286,10 @@ void MainWindow::update_samples() {
         }
     }
     health_.record(now, reading);
-    const SampleRun run = sampler_.finish_sample(high_drain_notify_);
+    SampleRun run = sampler_.finish_sample(high_drain_notify_);
+    // The forecast has read the whole view: a rewrite it met is loaded before
+    // the list and the charts read the series.
+    if (reload_log_if_changed()) run.plot_view = PlotView(series_);
     if (run.notice) notify(run.notice->title, run.notice->message);
     header_texts_.forecast_line.set(run.forecast.line);
     live_.set_predicted_times(run.forecast.predicted_end_time, run.forecast.predicted_full_time);

@@ -150,6 +150,8 @@ private:
     // Both charts from the series and the last sampling run, over the chosen
     // range.
     void redraw_charts();
+    // Loads the log anew when the series found it rewritten; true when it did.
+    bool reload_log_if_changed();
 
     std::unique_ptr<BatteryReader> reader_;
     Clock& clock_;

@@ -78,6 +78,17 @@ Point time_label_center(double tick_x, double top, double text_width, double tex
     return Point{tick_x - box_width / 2.0, top + box_height / 2.0};
 }
 
+Box time_label_box(Point centre, double text_width, double text_height, bool slanted) {
+    double box_width = text_width, box_height = text_height;
+    if (slanted) {
+        const double angle = SLANT_DEGREES * std::numbers::pi / 180.0;
+        box_width = text_width * std::cos(angle) + text_height * std::sin(angle);
+        box_height = text_width * std::sin(angle) + text_height * std::cos(angle);
+    }
+    return Box{centre.x - box_width / 2.0, centre.y - box_height / 2.0, centre.x + box_width / 2.0,
+               centre.y + box_height / 2.0};
+}
+
 double y_label_center_x(const PlotArea& area, double widest_tick_label, double label_height,
                         double px_per_pt) {
     const double tick_room = (TICK_LENGTH_PT + TICK_PAD_PT + AXIS_LABEL_PAD_PT) * px_per_pt;

@@ -94,6 +94,17 @@ struct Point {
 Point time_label_center(double tick_x, double top, double text_width, double text_height,
                         bool slanted);
 
+// The upright box around a time label of the given size centred on
+// `centre`, turned SLANT_DEGREES when slanted.
+struct Box {
+    double left = 0.0;
+    double top = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+    bool operator==(const Box&) const = default;
+};
+Box time_label_box(Point centre, double text_width, double text_height, bool slanted);
+
 // Horizontal centre of the turned y axis label: left of the widest percent
 // label, with the usual padding.
 double y_label_center_x(const PlotArea& area, double widest_tick_label, double label_height,

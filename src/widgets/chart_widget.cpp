@@ -39,6 +39,28 @@ QPen line_pen(const QColor& color, double width_pt, double px_per_pt, Qt::PenCap
 // Beyond this many crossings of the average pixel row a line counts as dense.
 constexpr double DENSE_ROW_CROSSINGS = 8.0;
 
+using Points = std::vector<ChartPoint>;
+
+// Adds the stretches of `points` between those whose percent is not a finite
+// number. A NaN corner sends the raster engine's fill and stroke into a spin
+// that holds the window for minutes, so none ever reaches a painter.
+void add_finite_runs(std::vector<Points>& runs, const Points& points) {
+    Points run;
+    for (const ChartPoint& point : points) {
+        if (std::isfinite(point.percent)) {
+            run.push_back(point);
+        } else if (!run.empty()) {
+            runs.push_back(std::move(run));
+            run = Points{};
+        }
+    }
+    if (!run.empty()) runs.push_back(std::move(run));
+}
+
+bool finite(const Segment& segment) {
+    return std::isfinite(segment.from.percent) && std::isfinite(segment.to.percent);
+}
+
 } // namespace
 
 bool dense_line(const QPolygonF& points, double plot_height) {
@@ -126,6 +148,7 @@ void ChartWidget::set_history(const HistorySegments& geometry, const XWindow& wi
     // polyline: fewer strokes, and round joins instead of overlapping caps.
     for (std::size_t i = 0; i < geometry.segments.size(); ++i) {
         const Segment& segment = geometry.segments[i];
+        if (!finite(segment)) continue;
         const QColor color =
             color_of(i < geometry.colors.size() ? geometry.colors[i] : COLOR_DISCHARGE);
         if (!pieces_.empty() && pieces_.back().color == color &&
@@ -141,7 +164,7 @@ void ChartWidget::set_history(const HistorySegments& geometry, const XWindow& wi
         const std::size_t n = std::min(chunk.times.size(), chunk.percents.size());
         run.reserve(n);
         for (std::size_t i = 0; i < n; ++i) run.push_back({chunk.times[i], chunk.percents[i]});
-        piece_fills_.push_back(std::move(run));
+        add_finite_runs(piece_fills_, run);
     }
     window_ = window;
     slanted_ = true;
@@ -151,22 +174,18 @@ void ChartWidget::set_history(const HistorySegments& geometry, const XWindow& wi
 void ChartWidget::set_forecast(const BrokenLine& history, std::span<const LocalTime> forecast_times,
                                std::span<const double> forecast_percents, const XWindow& window) {
     history_runs_.clear();
-    Run run;
+    Run line;
     const std::size_t n = std::min(history.times.size(), history.percents.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        if (std::isnan(history.percents[i])) {
-            if (!run.empty()) history_runs_.push_back(std::move(run));
-            run = Run{};
-        } else {
-            run.push_back({history.times[i], history.percents[i]});
-        }
-    }
-    if (!run.empty()) history_runs_.push_back(std::move(run));
+    line.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) line.push_back({history.times[i], history.percents[i]});
+    add_finite_runs(history_runs_, line);
 
-    forecast_.clear();
+    forecast_runs_.clear();
+    Run curve;
     const std::size_t m = std::min(forecast_times.size(), forecast_percents.size());
-    for (std::size_t i = 0; i < m; ++i)
-        forecast_.push_back({forecast_times[i], forecast_percents[i]});
+    curve.reserve(m);
+    for (std::size_t i = 0; i < m; ++i) curve.push_back({forecast_times[i], forecast_percents[i]});
+    add_finite_runs(forecast_runs_, curve);
     window_ = window;
     slanted_ = true;
     update();
@@ -176,7 +195,7 @@ void ChartWidget::clear() {
     pieces_.clear();
     piece_fills_.clear();
     history_runs_.clear();
-    forecast_.clear();
+    forecast_runs_.clear();
     slanted_ = true;
     update();
 }
@@ -215,7 +234,8 @@ void ChartWidget::paintEvent(QPaintEvent*) {
     painter.save();
     painter.setClipRect(clip);
     painter.setPen(Qt::NoPen);
-    _paint_fill(painter, area, forecast_, color_of(COLOR_FORECAST, FILL_OPACITY));
+    for (const Run& run : forecast_runs_)
+        _paint_fill(painter, area, run, color_of(COLOR_FORECAST, FILL_OPACITY));
     painter.restore();
 
     _paint_grid(painter, area, px_per_pt);
@@ -257,7 +277,7 @@ void ChartWidget::paintEvent(QPaintEvent*) {
         line_pen(color_of(COLOR_FORECAST), FORECAST_LINE_WIDTH_PT, px_per_pt, Qt::FlatCap);
     dashed.setDashPattern({FORECAST_DASH_ON, FORECAST_DASH_OFF});
     painter.setPen(dashed);
-    _paint_run(painter, area, forecast_);
+    for (const Run& run : forecast_runs_) _paint_run(painter, area, run);
     painter.restore();
 
     _paint_frame_and_labels(painter, area, px_per_pt);
@@ -310,6 +330,38 @@ void ChartWidget::_paint_grid(QPainter& painter, const PlotArea& area, double px
     }
 }
 
+std::vector<ChartWidget::TimeLabel> ChartWidget::_time_labels(const PlotArea& area,
+                                                              double px_per_pt) const {
+    std::vector<TimeLabel> out;
+    if (!window_) return out;
+    const QFontMetricsF metrics(chart_font(TICK_LABEL_PT, px_per_pt));
+    const double label_gap = (TICK_LENGTH_PT + TICK_PAD_PT) * px_per_pt;
+    const std::vector<LocalTime> ticks = time_ticks(*window_);
+    const std::vector<std::string> labels =
+        time_tick_labels(ticks, window_->left, window_->right, window_->tick_step);
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        TimeLabel label{QString::fromStdString(labels[i]), {}, 0.0, metrics.height()};
+        label.width = metrics.horizontalAdvance(label.text);
+        const double x = time_to_x(area, *window_, ticks[i]);
+        label.centre =
+            time_label_center(x, area.bottom + label_gap, label.width, label.height, slanted_);
+        // A long first label on a narrow figure moves right rather than
+        // lose its first characters.
+        const Box box = time_label_box(label.centre, label.width, label.height, slanted_);
+        if (box.left < 0.0) label.centre.x -= box.left;
+        out.push_back(std::move(label));
+    }
+    return out;
+}
+
+std::vector<Box> ChartWidget::time_label_boxes() const {
+    const PlotArea area = plot_area(width(), height(), slanted_);
+    std::vector<Box> boxes;
+    for (const TimeLabel& label : _time_labels(area, pixels_per_point(ui_scale_factor())))
+        boxes.push_back(time_label_box(label.centre, label.width, label.height, slanted_));
+    return boxes;
+}
+
 void ChartWidget::_paint_frame_and_labels(QPainter& painter, const PlotArea& area,
                                           double px_per_pt) const {
     const QColor axis = color_of(COLOR_AXIS);
@@ -340,20 +392,17 @@ void ChartWidget::_paint_frame_and_labels(QPainter& painter, const PlotArea& are
     }
 
     if (window_) {
-        const std::vector<LocalTime> ticks = time_ticks(*window_);
-        const std::vector<std::string> labels =
-            time_tick_labels(ticks, window_->left, window_->right);
-        for (std::size_t i = 0; i < ticks.size(); ++i) {
-            const double x = time_to_x(area, *window_, ticks[i]);
+        for (LocalTime tick : time_ticks(*window_)) {
+            const double x = time_to_x(area, *window_, tick);
             painter.drawLine(QPointF(x, area.bottom), QPointF(x, area.bottom + tick_length));
-            const QString text = QString::fromStdString(labels[i]);
-            const double w = tick_metrics.horizontalAdvance(text);
-            const double h = tick_metrics.height();
-            const Point centre = time_label_center(x, area.bottom + label_gap, w, h, slanted_);
+        }
+        for (const TimeLabel& label : _time_labels(area, px_per_pt)) {
             painter.save();
-            painter.translate(centre.x, centre.y);
+            painter.translate(label.centre.x, label.centre.y);
             if (slanted_) painter.rotate(-SLANT_DEGREES);
-            painter.drawText(QRectF(-w / 2.0, -h / 2.0, w, h), Qt::AlignCenter, text);
+            painter.drawText(
+                QRectF(-label.width / 2.0, -label.height / 2.0, label.width, label.height),
+                Qt::AlignCenter, label.text);
             painter.restore();
         }
     }

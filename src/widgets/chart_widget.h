@@ -68,7 +68,8 @@ public:
     explicit ChartWidget(QWidget* parent = nullptr);
 
     // The coloured pieces (joined into runs where they meet) and the light
-    // areas under them, over `window`.
+    // areas under them, over `window`. Here and in set_forecast a percent
+    // that is not a finite number breaks its line or area, and is not drawn.
     void set_history(const HistorySegments& geometry, const XWindow& window);
 
     // The history as one line broken at its NaN points, then the dashed
@@ -87,6 +88,9 @@ public:
     // cleared; the plot area makes room for them.
     bool labels_slanted() const { return slanted_; }
 
+    // Where the time labels stand, in widget pixels, as they are painted.
+    std::vector<Box> time_label_boxes() const;
+
     QSize sizeHint() const override;
 
     // How many times the lines and areas of the data were drawn anew, rather
@@ -102,6 +106,13 @@ private:
         QColor color;
     };
     using Run = std::vector<ChartPoint>;
+    struct TimeLabel {
+        QString text;
+        Point centre;
+        double width = 0.0;
+        double height = 0.0;
+    };
+    std::vector<TimeLabel> _time_labels(const PlotArea& area, double px_per_pt) const;
 
     void _paint_grid(QPainter& painter, const PlotArea& area, double px_per_pt) const;
     void _paint_frame_and_labels(QPainter& painter, const PlotArea& area, double px_per_pt) const;
@@ -115,7 +126,7 @@ private:
     std::vector<ColouredRun> pieces_;
     std::vector<Run> piece_fills_;
     std::vector<Run> history_runs_;
-    Run forecast_;
+    std::vector<Run> forecast_runs_;
     // The areas under the pieces, the pieces, and the history line of the
     // forecast chart.
     ChartLayer fill_layer_;

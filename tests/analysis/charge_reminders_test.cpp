@@ -42,6 +42,7 @@ struct Step {
     PowerStatus reading;
     ReminderLevels levels;
     std::optional<Balloon> notice;
+    double seconds_later = 1.0; // after the step before
 };
 
 struct Story {
@@ -53,9 +54,11 @@ struct Story {
 void run(const std::vector<Story>& stories) {
     for (const Story& story : stories) {
         ChargeReminders reminders;
+        LocalTime now = testing::at(9, 0);
         for (std::size_t i = 0; i < story.steps.size(); ++i) {
             const Step& step = story.steps[i];
-            EXPECT_EQ(reminders.step(step.reading, step.levels), step.notice)
+            now = add_seconds(now, step.seconds_later);
+            EXPECT_EQ(reminders.step(step.reading, step.levels, now), step.notice)
                 << story.name << ", step " << i;
         }
     }
@@ -73,10 +76,26 @@ TEST(ChargeReminders, LowBatteryOnceALevelIsReachedUntilPlugOrThreePointsUp) {
           {on_battery(19.9), LOW_20, {}},
           {on_battery(20.1), LOW_20, {}},
           {on_battery(19.9), LOW_20, {}}}},
-        {"re-armed by mains",
+        {"re-armed by a minute on mains",
          {{on_battery(19), LOW_20, low("19.0")},
           {on_mains(19), LOW_20, {}},
+          {on_mains(19), LOW_20, {}, 60.0},
           {on_battery(18.96), LOW_20, low("19.0")}}},
+        {"not by less than a minute on mains",
+         {{on_battery(19), LOW_20, low("19.0")},
+          {on_mains(19), LOW_20, {}},
+          {on_mains(19), LOW_20, {}, 59.0},
+          {on_battery(18.96), LOW_20, {}}}},
+        // A clock set back an hour does not count as an hour on mains.
+        {"the minute restarts when the clock goes back",
+         {{on_battery(19), LOW_20, low("19.0")},
+          {on_mains(19), LOW_20, {}},
+          {on_mains(19), LOW_20, {}, -3600.0},
+          {on_mains(19), LOW_20, {}, 59.0},
+          {on_battery(19), LOW_20, {}},
+          {on_mains(19), LOW_20, {}},
+          {on_mains(19), LOW_20, {}, 60.0},
+          {on_battery(19), LOW_20, low("19.0")}}},
         {"re-armed 3 points above, not before",
          {{on_battery(20), LOW_20, low("20.0")},
           {on_battery(22.9), LOW_20, {}},
@@ -88,6 +107,24 @@ TEST(ChargeReminders, LowBatteryOnceALevelIsReachedUntilPlugOrThreePointsUp) {
         {"off says nothing, however low",
          {{on_battery(19), OFF, {}}, {on_battery(5), OFF, {}}, {on_battery(1), OFF, {}}}},
     });
+}
+
+// A charger that flaps in and out every second at 15 %: a hundred changes of
+// source say "电量低" once, and a real plug-in of a minute re-arms it.
+TEST(ChargeReminders, AFlappingChargerDoesNotRearmTheLowBatteryReminder) {
+    for (const double percent : {15.0, 4.0}) {
+        Story flapping{"flapping", {}};
+        const Balloon first = percent > CRITICAL_BATTERY_PERCENT ? low("15.0") : critical("4.0");
+        for (int change = 0; change < 100; ++change) {
+            const bool plugged = change % 2 == 1;
+            flapping.steps.push_back({plugged ? on_mains(percent) : on_battery(percent), LOW_20,
+                                      change == 0 ? std::optional(first) : std::nullopt});
+        }
+        flapping.steps.push_back({on_mains(percent), LOW_20, {}});
+        flapping.steps.push_back({on_mains(percent), LOW_20, {}, 60.0});
+        flapping.steps.push_back({on_battery(percent), LOW_20, first});
+        run({flapping});
+    }
 }
 
 TEST(ChargeReminders, CriticalNoticeAtFivePercentOnceWhileTheLowOneIsOn) {
@@ -106,6 +143,7 @@ TEST(ChargeReminders, CriticalNoticeAtFivePercentOnceWhileTheLowOneIsOn) {
          {{on_battery(4), LOW_20, critical("4.0")},
           {on_battery(3), LOW_20, {}},
           {on_mains(3), LOW_20, {}},
+          {on_mains(3), LOW_20, {}, 60.0},
           {on_battery(3), LOW_20, critical("3.0")}}},
     });
 }

@@ -1,6 +1,7 @@
 #include "analysis/chart_geometry.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,23 @@ TEST(ChartGeometry, SegmentsFillsAndBreaksAgreeOnGaps) {
         }
         EXPECT_EQ(breaks, c.break_offsets.size()) << c.name;
     }
+}
+
+// A percent read back as NaN (the log changed under the series) is a break
+// like a gap: no piece and no fill holds one or crosses it.
+TEST(ChartGeometry, AMissingPercentBreaksPiecesAndFills) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto times = times_with_spacings({1, 1, 1, 1, 1, 1, 1});
+    const std::vector<double> percents{nan, 90, 89, nan, 87, 86, nan, 84};
+    const std::vector<StateCode> states(times.size(), STATE_ON_BATTERY);
+    const HistorySegments h = build_history_segments(times, percents, states, 300.0);
+    EXPECT_EQ(h.segments, (std::vector<Segment>{{{times[1], 90}, {times[2], 89}},
+                                                {{times[4], 87}, {times[5], 86}}}));
+    EXPECT_EQ(h.colors.size(), 2u);
+    EXPECT_EQ(h.fill_chunks, (std::vector<FillChunk>{{{times[1], times[2]}, {90, 89}},
+                                                     {{times[4], times[5]}, {87, 86}}}));
+    EXPECT_TRUE(build_history_segments(times, std::vector<double>(times.size(), nan), states, 300.0)
+                    .fill_chunks.empty());
 }
 
 TEST(ChartGeometry, APieceTakesTheColourOfItsLaterEnd) {

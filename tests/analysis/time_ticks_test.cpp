@@ -23,7 +23,7 @@ constexpr TickStep months(int n) {
 }
 
 // The spans the charts show, from a few minutes to a year: the step, every
-// tick and every label.
+// tick and every label. Only a midnight names its date; months name their year.
 TEST(TimeTicks, RoundStepsAndLabelsThatNameTheirDay) {
     struct Case {
         const char* name;
@@ -51,14 +51,23 @@ TEST(TimeTicks, RoundStepsAndLabelsThatNameTheirDay) {
          minutes(180),
          {at(15, 0), at(18, 0), at(21, 0), on(2025, 5, 2), on(2025, 5, 2, 3), on(2025, 5, 2, 6),
           on(2025, 5, 2, 9), on(2025, 5, 2, 12)},
-         {"05-01", "18:00", "21:00", "05-02", "03:00", "06:00", "09:00", "12:00"}},
+         {"15:00", "18:00", "21:00", "05-02", "03:00", "06:00", "09:00", "12:00"}},
+        // The 24-hour range starting in the evening: 21:00 is no date, and
+        // the date comes three hours later, at its midnight.
+        {"24 h from 20:15",
+         on(2026, 12, 15, 20, 15, 15),
+         on(2026, 12, 16, 20, 15, 15),
+         minutes(180),
+         {on(2026, 12, 15, 21), on(2026, 12, 16), on(2026, 12, 16, 3), on(2026, 12, 16, 6),
+          on(2026, 12, 16, 9), on(2026, 12, 16, 12), on(2026, 12, 16, 15), on(2026, 12, 16, 18)},
+         {"21:00", "12-16", "03:00", "06:00", "09:00", "12:00", "15:00", "18:00"}},
         {"2 d",
          at(10, 30),
          on(2025, 5, 3, 10, 30),
          minutes(360),
          {at(12, 0), at(18, 0), on(2025, 5, 2), on(2025, 5, 2, 6), on(2025, 5, 2, 12),
           on(2025, 5, 2, 18), on(2025, 5, 3), on(2025, 5, 3, 6)},
-         {"05-01", "18:00", "05-02", "06:00", "12:00", "18:00", "05-03", "06:00"}},
+         {"12:00", "18:00", "05-02", "06:00", "12:00", "18:00", "05-03", "06:00"}},
         {"30 d: weeks from Monday",
          on(2025, 4, 1, 12),
          on(2025, 5, 1, 12),
@@ -71,7 +80,14 @@ TEST(TimeTicks, RoundStepsAndLabelsThatNameTheirDay) {
          months(2),
          {on(2024, 7, 1), on(2024, 9, 1), on(2024, 11, 1), on(2025, 1, 1), on(2025, 3, 1),
           on(2025, 5, 1)},
-         {"07-01", "09-01", "11-01", "01-01", "03-01", "05-01"}},
+         {"2024-07", "2024-09", "2024-11", "2025-01", "2025-03", "2025-05"}},
+        {"3 years: half years",
+         on(2023, 2, 10, 8),
+         on(2026, 2, 10, 8),
+         months(6),
+         {on(2023, 7, 1), on(2024, 1, 1), on(2024, 7, 1), on(2025, 1, 1), on(2025, 7, 1),
+          on(2026, 1, 1)},
+         {"2023-07", "2024-01", "2024-07", "2025-01", "2025-07", "2026-01"}},
         {"the last quarter hour of a day stays within it",
          at(23, 44, 59),
          at(23, 59, 59),
@@ -84,8 +100,23 @@ TEST(TimeTicks, RoundStepsAndLabelsThatNameTheirDay) {
         EXPECT_EQ(tick_step(c.left, c.right), c.step);
         const std::vector<LocalTime> ticks = time_ticks(c.left, c.right, c.step);
         EXPECT_EQ(ticks, c.ticks);
-        EXPECT_EQ(time_tick_labels(ticks, c.left, c.right), c.labels);
+        EXPECT_EQ(time_tick_labels(ticks, c.left, c.right, c.step), c.labels);
     }
+}
+
+// Ticks that a round step never gives: a window of more than a day without a
+// midnight tick names the day at its first tick; a shorter one does not.
+TEST(TimeTicks, AWindowOverADayWithoutMidnightNamesItsFirstDay) {
+    const std::vector<LocalTime> ticks{at(6, 0), at(18, 0), on(2025, 5, 2, 6), on(2025, 5, 2, 18)};
+    EXPECT_EQ(time_tick_labels(ticks, at(5, 0), on(2025, 5, 2, 19), minutes(720)),
+              (std::vector<std::string>{"05-01 06:00", "18:00", "06:00", "18:00"}));
+    EXPECT_EQ(time_tick_labels(std::span(ticks).first(2), at(5, 0), at(19, 0), minutes(720)),
+              (std::vector<std::string>{"06:00", "18:00"}));
+    // Exactly a day is not more than a day.
+    EXPECT_EQ(
+        time_tick_labels(std::span(ticks).first(2), at(5, 0), on(2025, 5, 2, 5), minutes(720)),
+        (std::vector<std::string>{"06:00", "18:00"}));
+    EXPECT_TRUE(time_tick_labels({}, at(5, 0), on(2025, 5, 3), minutes(720)).empty());
 }
 
 // Up to a day the old rule (a fifth of the minutes, halves to even) stays

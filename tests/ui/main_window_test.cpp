@@ -9,14 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/qt_warnings.h"
 #include "support/temp_dir.h"
 #include "tray/tray_icon.h"
 #include "ui/history_page.h"
@@ -286,9 +289,17 @@ TEST_F(MainWindowTest, ALogAlreadyThereIsLoadedAndAppendedWithoutASecondHeader) 
     }
 }
 
-// The loaded percents are read back from the log: when another program
-// rewrote it in place, the next sampling run loads what it holds now.
-TEST_F(MainWindowTest, ALogRewrittenInPlaceIsLoadedAgainAtTheNextRun) {
+std::size_t row_count(const std::filesystem::path& path) {
+    const std::string bytes = read_bytes(path);
+    return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
+// The loaded percents are read back from the log. When another program
+// rewrites it in place while a chart shows, the percents it no longer holds
+// read back as NaN: none may reach a painter (a NaN corner held the window
+// for minutes), what the log holds now is loaded before the charts are
+// painted, and sampling goes on.
+TEST_F(MainWindowTest, ALogRewrittenInPlaceIsLoadedAgainBeforeTheChartsArePainted) {
     std::string bytes(LOG_HEADER);
     std::vector<std::size_t> starts;
     std::vector<double> levels;
@@ -301,27 +312,79 @@ TEST_F(MainWindowTest, ALogRewrittenInPlaceIsLoadedAgainAtTheNextRun) {
         bytes += format_log_row(t, level, 3600, false);
         t = add_seconds(t, 1.0);
     }
-    write_bytes(log_path(), bytes);
-    auto window = make_window();
-    ASSERT_EQ(window->series().size(), 6'000u);
-    {
-        // A digit of the percent of row 2,000, its line's length kept.
-        std::fstream file(log_path(), std::ios::binary | std::ios::in | std::ios::out);
-        const std::size_t digit = bytes.find('.', starts[2'000] + 20) + 1;
-        file.seekp(static_cast<std::streamoff>(digit));
-        file.put(bytes[digit] == '5' ? '6' : '5');
-    }
-    window->start(); // the charts read every block
-    EXPECT_TRUE(window->series().log_changed());
+    // Each rewrite keeps the file (its inode) and changes what is in it.
+    auto overwrite = [this](const std::string& text) {
+        std::ofstream file(log_path(), std::ios::binary | std::ios::in | std::ios::out);
+        file << text;
+    };
+    struct Rewrite {
+        const char* name;
+        std::function<void()> apply;
+        int tab;
+    };
+    const std::vector<Rewrite> rewrites{
+        {"a digit changed, the line's length kept",
+         [&] {
+             std::string changed = bytes;
+             const std::size_t digit = changed.find('.', starts[2'000] + 20) + 1;
+             changed[digit] = changed[digit] == '5' ? '6' : '5';
+             overwrite(changed);
+         },
+         TAB_HISTORY},
+        {"an editor's save without one line",
+         [&] {
+             std::string edited = bytes;
+             edited.erase(starts[2'000], starts[2'001] - starts[2'000]);
+             std::filesystem::resize_file(log_path(), 0);
+             overwrite(edited);
+         },
+         TAB_FORECAST},
+        {"copied away and truncated", [&] { std::filesystem::resize_file(log_path(), 0); },
+         TAB_HISTORY},
+        {"an older copy over it",
+         [&] {
+             std::filesystem::resize_file(log_path(), 0);
+             overwrite(bytes.substr(0, starts[3'000]));
+         },
+         TAB_FORECAST},
+    };
+    battery.system = on_battery(50.0);
+    battery.detailed.reset();
+    for (const Rewrite& rewrite : rewrites) {
+        SCOPED_TRACE(rewrite.name);
+        write_bytes(log_path(), bytes);
+        auto window = make_window();
+        ASSERT_EQ(window->series().size(), 6'000u);
+        window->show();
+        window->notebook()->preload_page(TAB_HISTORY);
+        window->notebook()->preload_page(TAB_FORECAST);
+        window->notebook()->select(rewrite.tab);
+        rewrite.apply();
 
-    tick(*window);
-    EXPECT_FALSE(window->series().log_changed());
-    ASSERT_EQ(window->series().size(), 6'002u); // the rows, the first run's and this run's
-    SampleSeries now;
-    load_history_from_csv(log_path(), now);
-    EXPECT_EQ(window->series().percent(2'000), now.percent(2'000));
-    EXPECT_NE(window->series().percent(2'000), levels[2'000]);
-    EXPECT_EQ(window->series().percent(2'500), levels[2'500]);
+        const testing::QtWarnings warnings;
+        window->start(); // the forecast and the charts read every block
+        // Loaded again, before anything was painted: the series is the log.
+        EXPECT_FALSE(window->series().log_changed());
+        SampleSeries now;
+        load_history_from_csv(log_path(), now);
+        bool as_loaded_first = now.size() == levels.size() + 1;
+        for (std::size_t i = 0; as_loaded_first && i < levels.size(); ++i)
+            as_loaded_first = now.percent(i) == levels[i];
+        EXPECT_FALSE(as_loaded_first) << "the rewrite changed nothing";
+        ASSERT_EQ(window->series().size(), now.size());
+        for (std::size_t i = 0; i < now.size(); ++i)
+            ASSERT_EQ(window->series().percent(i), now.percent(i)) << i;
+        if (now.size() > 1) {
+            for (ChartWidget* chart : {window->history_chart(), window->forecast_chart()})
+                EXPECT_GT(line_pixels(*chart), 50);
+        }
+        EXPECT_EQ(warnings.naming("NaN"), "");
+
+        // The sampling timer goes on: the next row comes within two seconds.
+        clock.advance(1.0);
+        const std::size_t rows = row_count(log_path());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return row_count(log_path()) > rows; }, 2'000));
+    }
 }
 
 TEST_F(MainWindowTest, WithoutALogTheWindowStillSamples) {

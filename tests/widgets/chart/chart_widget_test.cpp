@@ -3,6 +3,7 @@
 // nothing across gaps, and what stays after clearing.
 #include "widgets/chart_widget.h"
 
+#include "support/qt_warnings.h"
 #include "widgets/ui_scale.h"
 
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace cellora {
 namespace {
@@ -272,6 +274,85 @@ TEST(ChartWidget, ForecastChartBreaksTheHistoryAndDashesTheForecast) {
     EXPECT_TRUE(close_to(again.at(at(10, 12, 30), 10), solid(COLOR_BG)));
     EXPECT_TRUE(
         close_to(again.at(at(10, 1), 80), blend(COLOR_DISCHARGE, HISTORY_LINE_OPACITY, COLOR_BG)));
+}
+
+// A percent that could not be read back is NaN. Whatever geometry a caller
+// hands over, each one breaks its line and its area, and none reaches the
+// painter: a NaN corner sent the raster engine into a spin for minutes.
+TEST(ChartWidget, AMissingPercentBreaksEveryLineAndAreaAndNeverReachesThePainter) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<ChartPoint> points{
+        {at(10, 0), 50}, {at(10, 2), 50}, {at(10, 4), nan}, {at(10, 6), 50}, {at(10, 8), 50}};
+    HistorySegments history;
+    FillChunk chunk;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        history.segments.push_back({points[i], points[i + 1]});
+        history.colors.push_back(COLOR_DISCHARGE);
+    }
+    for (const ChartPoint& p : points) {
+        chunk.times.push_back(p.time);
+        chunk.percents.push_back(p.percent);
+    }
+    history.fill_chunks.push_back(chunk);
+    std::vector<LocalTime> forecast_times;
+    std::vector<double> forecast_percents;
+    for (const ChartPoint& p : points) {
+        forecast_times.push_back(p.time);
+        forecast_percents.push_back(p.percent - 20.0); // clear of the history line
+    }
+    const BrokenLine line{chunk.times, chunk.percents};
+
+    const testing::QtWarnings warnings;
+    ChartWidget with_history, with_forecast;
+    with_history.set_history(history, WINDOW);
+    with_forecast.set_forecast(line, forecast_times, forecast_percents, WINDOW);
+    const QColor fill = blend(COLOR_FILL, FILL_OPACITY, COLOR_BG);
+    const QColor grey_fill = blend(COLOR_FORECAST, FILL_OPACITY, COLOR_BG);
+    const QColor faded = blend(COLOR_DISCHARGE, HISTORY_LINE_OPACITY, COLOR_BG);
+    const Probe h(with_history), f(with_forecast);
+    for (const LocalTime t : {at(10, 1), at(10, 7)}) {
+        EXPECT_TRUE(close_to(h.at(t, 50), solid(COLOR_DISCHARGE)));
+        EXPECT_TRUE(close_to(h.at(t, 10), fill));
+        EXPECT_TRUE(close_to(f.at(t, 50), faded));
+        EXPECT_TRUE(close_to(f.at(t, 10), grey_fill));
+    }
+    // Around the missing point neither a line nor an area.
+    for (const Probe* probe : {&h, &f})
+        for (const double percent : {50.0, 30.0, 10.0})
+            EXPECT_TRUE(close_to(probe->at(at(10, 4), percent), solid(COLOR_BG))) << percent;
+    EXPECT_EQ(warnings.naming("NaN"), "");
+}
+
+// Every kind of time label stands whole inside the figure: hours and dates
+// of a day, the year's months, and the longest, a first tick named with its
+// day and time, right at the plot's left edge (a step of 1,000 minutes from
+// 10:40 never meets a midnight). A narrow figure moves that one right.
+TEST(ChartWidget, TimeLabelsStandInsideTheFigure) {
+    const LocalTime ten_forty = LocalTime{28'576'000LL * 60 * US_PER_SECOND};
+    ASSERT_EQ(ten_forty, at(10, 40));
+    const struct {
+        const char* name;
+        XWindow window;
+    } cases[] = {
+        {"24 h", {add_seconds(at(20, 15), -86400.0), at(20, 15), TickStep::of_minutes(180)}},
+        {"a year", {at(0, 0), add_seconds(at(0, 0), 365 * 86400.0), TickStep::of_months(2)}},
+        {"3 days, no midnight",
+         {ten_forty, add_seconds(ten_forty, 3 * 86400.0), TickStep::of_minutes(1000)}},
+    };
+    for (const auto& c : cases) {
+        ChartWidget chart;
+        for (const QSize size : {chart.sizeHint(), QSize(400, 300)}) {
+            chart.resize(size);
+            chart.set_history({}, c.window);
+            const std::vector<Box> boxes = chart.time_label_boxes();
+            ASSERT_GE(boxes.size(), 3u) << c.name;
+            for (const Box& box : boxes) {
+                EXPECT_GE(box.left, 0.0) << c.name << " at " << size.width();
+                EXPECT_LE(box.right, size.width()) << c.name;
+                EXPECT_LE(box.bottom, size.height()) << c.name << " at " << size.width();
+            }
+        }
+    }
 }
 
 } // namespace
