@@ -147,7 +147,8 @@ void MainWindow::build_pages() {
     history_page_ =
         new HistoryPage(HistoryListSource{[this] { return get_history_sessions(series_); },
                                           [this] { return live_.latest_full_capacity_mwh(); },
-                                          [this] { return date_of(clock_.now()); }},
+                                          [this] { return date_of(clock_.now()); },
+                                          [this] { return clock_.now(); }},
                         notebook_);
     forecast_page_ = new ChartPage(notebook_);
     if (!options_.autostart) options_.autostart = platform::create_autostart_store();
