@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <thread>
 #include <variant>
 
 #include "core/diagnostics.h"
@@ -91,15 +92,30 @@ Settings settings_from_text(std::string_view text) {
     return read_settings_text(text).settings;
 }
 
-LoadedSettings load_settings_file(const std::filesystem::path& path) {
+LoadedSettings load_settings_file(const std::filesystem::path& path,
+                                  const std::function<void()>& pause) {
     std::error_code ec;
     const bool exists = std::filesystem::exists(path, ec);
     if (!exists && !ec) return {};
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    if (in) content << in.rdbuf();
-    if (!in || in.bad()) return {Settings(), "could not be read"};
-    return read_settings_text(content.str());
+    // Another program may be writing the file in place right now (an
+    // editor's save, a sync tool, a script's `>`): what it holds half-way is
+    // no object. It is read again after a pause, as long as its bytes keep
+    // changing, before it counts as unreadable.
+    std::optional<std::string> previous;
+    for (int reads = 1;; ++reads) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream content;
+        if (in) content << in.rdbuf();
+        if (!in || in.bad()) return {Settings(), "could not be read"};
+        std::string text = std::move(content).str();
+        LoadedSettings loaded = read_settings_text(text);
+        if (!loaded.problem || reads >= SETTINGS_MAX_READS || text == previous) return loaded;
+        previous = std::move(text);
+        if (pause)
+            pause();
+        else
+            std::this_thread::sleep_for(SETTINGS_REREAD_PAUSE);
+    }
 }
 
 Settings load_settings(const std::filesystem::path& path) {

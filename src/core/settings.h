@@ -5,9 +5,11 @@
 // (core/settings_store.h) reads and writes the file while the program runs.
 #include <array>
 #include <bitset>
+#include <chrono>
 #include <concepts>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -226,8 +228,15 @@ LoadedSettings read_settings_text(std::string_view text);
 Settings settings_from_text(std::string_view text);
 
 // A missing file gives the defaults without a problem; one that cannot be
-// read, or holds no settings object, gives them with one.
-LoadedSettings load_settings_file(const std::filesystem::path& path);
+// read, or holds no settings object, gives them with one. A text that holds
+// no object is read again after `pause` (SETTINGS_REREAD_PAUSE when empty)
+// while its bytes keep changing, up to SETTINGS_MAX_READS reads in all: a
+// file that another program is writing in place at this moment is taken
+// once it is whole, not mistaken for a broken one.
+inline constexpr int SETTINGS_MAX_READS = 20;
+inline constexpr std::chrono::milliseconds SETTINGS_REREAD_PAUSE{50};
+LoadedSettings load_settings_file(const std::filesystem::path& path,
+                                  const std::function<void()>& pause = {});
 Settings load_settings(const std::filesystem::path& path = CONFIG_FILE);
 // Never fails. Writes a temporary file beside the target and renames it over
 // the old one, so a crash mid-save never leaves a truncated file.

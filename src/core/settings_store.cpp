@@ -11,6 +11,10 @@ SettingsStore::SettingsStore(std::filesystem::path path, std::ostream& out)
     LoadedSettings loaded = load_settings_file(path_);
     settings_ = std::move(loaded.settings);
     unreadable_ = std::move(loaded.problem);
+    // A file that is there was written by an earlier start (or by the user):
+    // whatever it holds, this start is not the first, and the defaults that
+    // stand in for an unreadable file must not greet as if it were.
+    if (unreadable_) settings_.set_first_run(false);
 }
 
 void SettingsStore::update(const std::function<void(Settings&)>& change) {

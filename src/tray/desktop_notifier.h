@@ -6,6 +6,7 @@
 // daemon, or one that does not answer in time) it goes to the fallback, the
 // tray's balloon. Windows has no such service: every notice takes the
 // fallback there.
+#include <QImage>
 #include <QObject>
 #include <QString>
 
@@ -30,15 +31,18 @@ class DesktopNotifier : public QObject {
     Q_OBJECT
 
 public:
-    using Fallback = std::function<void(const QString& title, const QString& message)>;
+    using Fallback =
+        std::function<void(const QString& title, const QString& message, const QImage& image)>;
 
     explicit DesktopNotifier(Fallback fallback, DesktopNotifierOptions options = {},
                              QObject* parent = nullptr);
 
     // Hands the notice on and returns at once: the service's answer, or the
     // lack of one, comes back later on this thread, and only then may the
-    // fallback run.
-    void notify(const QString& title, const QString& message);
+    // fallback run. `image`, where not null, is the picture the notice shows
+    // (the tray picture of the charge it speaks of): the service gets it as
+    // the notice's image, the fallback as its icon.
+    void notify(const QString& title, const QString& message, const QImage& image = {});
 
     // Notices sent to the service and not answered yet.
     int pending() const { return pending_; }

@@ -1,8 +1,10 @@
 // The freedesktop notification service over the session bus.
 #include "tray/desktop_notifier.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QFileInfo>
 #include <QStringList>
@@ -32,15 +34,52 @@ QString app_icon(const QString& icon_path) {
     return QString::fromUtf8(platform::APP_ID);
 }
 
+// The "image-data" hint: width, height, row stride, alpha, bits per sample,
+// channels and the bytes, RGBA with straight alpha, rows top to bottom.
+struct NoticeImage {
+    QImage rgba;
+};
+
+QDBusArgument& operator<<(QDBusArgument& out, const NoticeImage& image) {
+    const QImage& rgba = image.rgba;
+    out.beginStructure();
+    out << rgba.width() << rgba.height() << static_cast<int>(rgba.bytesPerLine()) << true << 8 << 4
+        << QByteArray(reinterpret_cast<const char*>(rgba.constBits()),
+                      static_cast<qsizetype>(rgba.sizeInBytes()));
+    out.endStructure();
+    return out;
+}
+
+// Only sent; the type system asks for the way back all the same.
+const QDBusArgument& operator>>(const QDBusArgument& in, NoticeImage& image) {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    bool alpha = false;
+    int bits = 0;
+    int channels = 0;
+    QByteArray bytes;
+    in.beginStructure();
+    in >> width >> height >> stride >> alpha >> bits >> channels >> bytes;
+    in.endStructure();
+    image.rgba = QImage();
+    if (width > 0 && height > 0 && bits == 8 && channels == 4 && alpha && stride >= width * 4 &&
+        bytes.size() >= qsizetype(stride) * height)
+        image.rgba = QImage(reinterpret_cast<const uchar*>(bytes.constData()), width, height,
+                            stride, QImage::Format_RGBA8888)
+                         .copy();
+    return in;
+}
+
 } // namespace
 
 DesktopNotifier::DesktopNotifier(Fallback fallback, DesktopNotifierOptions options, QObject* parent)
     : QObject(parent), fallback_(std::move(fallback)), options_(std::move(options)) {}
 
-void DesktopNotifier::notify(const QString& title, const QString& message) {
+void DesktopNotifier::notify(const QString& title, const QString& message, const QImage& image) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        if (fallback_) fallback_(title, message);
+        if (fallback_) fallback_(title, message, image);
         return;
     }
     QDBusMessage call =
@@ -51,6 +90,15 @@ void DesktopNotifier::notify(const QString& title, const QString& message) {
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QString::fromUtf8(platform::APP_ID));
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(URGENCY_NORMAL));
+    if (!image.isNull()) {
+        // The notice's own picture; the service shows it in place of the
+        // program's logo, which stays the notice's app icon.
+        static const QMetaType registered = qDBusRegisterMetaType<NoticeImage>();
+        (void)registered;
+        hints.insert(
+            QStringLiteral("image-data"),
+            QVariant::fromValue(NoticeImage{image.convertToFormat(QImage::Format_RGBA8888)}));
+    }
     call << QString::fromLatin1(NOTICE_APP_NAME) << 0u << app_icon(options_.icon_path) << title
          << message << QStringList() << hints << TRAY_BALLOON_MS;
 
@@ -58,10 +106,10 @@ void DesktopNotifier::notify(const QString& title, const QString& message) {
     auto* watcher =
         new QDBusPendingCallWatcher(bus.asyncCall(call, options_.reply_timeout_ms), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, title, message](QDBusPendingCallWatcher* done) {
+            [this, title, message, image](QDBusPendingCallWatcher* done) {
                 done->deleteLater();
                 --pending_;
-                if (done->isError() && fallback_) fallback_(title, message);
+                if (done->isError() && fallback_) fallback_(title, message, image);
             });
 }
 

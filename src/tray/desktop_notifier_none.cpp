@@ -9,8 +9,8 @@ namespace cellora {
 DesktopNotifier::DesktopNotifier(Fallback fallback, DesktopNotifierOptions options, QObject* parent)
     : QObject(parent), fallback_(std::move(fallback)), options_(std::move(options)) {}
 
-void DesktopNotifier::notify(const QString& title, const QString& message) {
-    if (fallback_) fallback_(title, message);
+void DesktopNotifier::notify(const QString& title, const QString& message, const QImage& image) {
+    if (fallback_) fallback_(title, message, image);
 }
 
 } // namespace cellora

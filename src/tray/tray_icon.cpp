@@ -90,9 +90,13 @@ void TrayIcon::update_icon() {
     if (!tray_->isVisible()) tray_->show();
 }
 
-void TrayIcon::show_notification(const QString& title, const QString& message) {
+void TrayIcon::show_notification(const QString& title, const QString& message,
+                                 const QImage& image) {
     if (!is_visible()) return;
-    tray_->showMessage(title, message, QSystemTrayIcon::Information, TRAY_BALLOON_MS);
+    if (image.isNull())
+        tray_->showMessage(title, message, QSystemTrayIcon::Information, TRAY_BALLOON_MS);
+    else
+        tray_->showMessage(title, message, QIcon(QPixmap::fromImage(image)), TRAY_BALLOON_MS);
 }
 
 void TrayIcon::on_activated(QSystemTrayIcon::ActivationReason reason) {

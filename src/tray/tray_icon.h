@@ -55,9 +55,10 @@ public:
     // Writes the picture to the icon file and shows what loads back from it.
     // A null picture, or a write or load that fails, keeps the icon shown.
     void set_icon(const QImage& picture);
-    // A balloon through the platform's notifications. Nothing happens while
-    // there is no tray or the icon is not up yet.
-    void show_notification(const QString& title, const QString& message);
+    // A balloon through the platform's notifications, with `image` as its
+    // icon where it is not null (the stock information icon otherwise).
+    // Nothing happens while there is no tray or the icon is not up yet.
+    void show_notification(const QString& title, const QString& message, const QImage& image = {});
 
     // Routes a platform activation: a left click (a double click is the
     // second of two) and a right click run their callbacks later on the UI

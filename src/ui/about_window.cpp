@@ -34,6 +34,9 @@ QLabel* text_label(QWidget* parent, const QString& text, int points, FontWeight 
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     label->setAlignment(Qt::AlignCenter);
+    // A label is laid out as wide as its text's advance; a bold face's last
+    // glyph reaches a pixel beyond it and was cut ("关于" at 96 and 120 dpi).
+    label->setMinimumWidth(label->fontMetrics().boundingRect(text).width() + 2);
     return label;
 }
 

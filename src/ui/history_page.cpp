@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "analysis/chart_range.h"
 #include "ui/range_chooser.h"
 #include "ui/session_list.h"
 #include "widgets/chart_widget.h"
@@ -36,6 +37,17 @@ QWidget* make_panel(QWidget* parent) {
 }
 
 } // namespace
+
+std::vector<HistorySession> sessions_in_range(std::vector<HistorySession> sessions,
+                                              ChartRange range, LocalTime now) {
+    const std::optional<double> span = range_seconds(range);
+    if (!span) return sessions;
+    const LocalTime start = add_seconds(now, -*span);
+    std::erase_if(sessions, [start](const HistorySession& session) {
+        return seconds_between(start, session.end_time) < 0.0;
+    });
+    return sessions;
+}
 
 double slide_offset(int step, int distance) {
     const double p = static_cast<double>(step) / HIST_SLIDE_STEPS;
@@ -127,6 +139,14 @@ void HistoryPage::place_switcher() {
 void HistoryPage::show_chart_range(ChartRange range) {
     for (std::size_t i = 0; i < RANGE_ENTRIES.size(); ++i)
         if (RANGE_ENTRIES[i].range == range) range_chooser_->set_current(static_cast<int>(i));
+    if (range == chart_range_) return;
+    chart_range_ = range;
+    if (hist_view_mode_ != HistView::List) return;
+    try {
+        update_hist_list_data();
+    } catch (const std::exception&) {
+        // The list keeps what it showed until the next refresh.
+    }
 }
 
 void HistoryPage::set_range_command(std::function<void(ChartRange)> command) {
@@ -166,8 +186,6 @@ void HistoryPage::update_hist_view(bool animate) {
     // buttons must turn at once.
     chart_button_->show();
     list_button_->show();
-    // The range is the charts' alone: the list always holds every session.
-    range_chooser_->setVisible(chart_active);
     if (!animate) show_now(hist_view_mode_);
 }
 
@@ -278,7 +296,8 @@ QImage HistoryPage::render_chart_snapshot(ChartWidget& chart, QSize size) {
 
 void HistoryPage::update_hist_list_data() {
     SessionListData data;
-    data.sessions = source_.sessions();
+    data.sessions = source_.now ? sessions_in_range(source_.sessions(), chart_range_, source_.now())
+                                : source_.sessions();
     data.full_capacity_mwh = source_.full_capacity_mwh();
     data.today = source_.today();
     hist_list_view_container_->rebuild(std::move(data));

@@ -1,7 +1,7 @@
 #pragma once
-// The "电池记录" page: a toolbar with the range chooser of both charts and
-// two icon buttons, and below it either the history chart or the list of
-// history sessions. Switching slides the incoming view up into place.
+// The "电池记录" page: a toolbar with the range chooser (of both charts and
+// the list) and two icon buttons, and below it either the history chart or
+// the list of history sessions. Switching slides the incoming view up into place.
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -35,7 +35,15 @@ struct HistoryListSource {
     std::function<std::vector<HistorySession>()> sessions;
     std::function<std::optional<std::int64_t>()> full_capacity_mwh;
     std::function<CalendarDate()> today;
+    // The moment the chosen range reaches back from.
+    std::function<LocalTime()> now;
 };
+
+// The sessions of the chosen range, in the order given: those that end at or
+// after `now` less the range (a stretch that began before the range and ran
+// into it counts, as the chart shows its part); every one for "全部".
+std::vector<HistorySession> sessions_in_range(std::vector<HistorySession> sessions,
+                                              ChartRange range, LocalTime now);
 
 inline constexpr int HIST_TOOLBAR_HEIGHT = 40;
 
@@ -82,9 +90,11 @@ public:
         return last_list_update_info_;
     }
 
-    // The range the chooser shows; a press on a segment goes to `command`
-    // (which stores the choice, and the store's notice shows it here).
+    // The range the chooser shows and the list holds; a press on a segment
+    // goes to `command` (which stores the choice, and the store's notice
+    // shows it here). A list on show is rebuilt for the new range at once.
     void show_chart_range(ChartRange range);
+    ChartRange chart_range() const { return chart_range_; }
     void set_range_command(std::function<void(ChartRange)> command);
     RangeChooser* range_chooser() const { return range_chooser_; }
 
@@ -134,6 +144,7 @@ private:
 
     HistoryListSource source_;
     HistView hist_view_mode_ = HistView::Chart;
+    ChartRange chart_range_ = ChartRange::All;
     std::optional<ListRefreshKey> last_list_update_info_;
 
     QWidget* hist_toolbar_ = nullptr;

@@ -106,8 +106,8 @@ MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
     // Notices go where the desktop keeps them; the tray's balloon stands in
     // where no notification service answers.
     notifier_ = std::make_unique<DesktopNotifier>(
-        [this](const QString& title, const QString& message) {
-            if (tray_) tray_->show_notification(title, message);
+        [this](const QString& title, const QString& message, const QImage& image) {
+            if (tray_) tray_->show_notification(title, message, image);
         },
         DesktopNotifierOptions{QString::fromStdString(path_to_utf8(options_.icon_path))});
 
@@ -150,7 +150,8 @@ void MainWindow::build_pages() {
     history_page_ =
         new HistoryPage(HistoryListSource{[this] { return get_history_sessions(series_); },
                                           [this] { return live_.latest_full_capacity_mwh(); },
-                                          [this] { return date_of(clock_.now()); }},
+                                          [this] { return date_of(clock_.now()); },
+                                          [this] { return clock_.now(); }},
                         notebook_);
     forecast_page_ = new ChartPage(notebook_);
     if (!options_.autostart) options_.autostart = platform::create_autostart_store();
@@ -263,8 +264,10 @@ void MainWindow::update_power() {
             tray_->set_icon(create_tray_image(picture.percent, picture.charging, picture.style));
         }
     }
-    if (update.balloon) notify(update.balloon->title, update.balloon->message);
-    if (update.reminder) notify(update.reminder->title, update.reminder->message);
+    if (const auto* reading = std::get_if<PowerStatus>(&outcome)) {
+        if (update.balloon) notify(update.balloon->title, update.balloon->message, *reading);
+        if (update.reminder) notify(update.reminder->title, update.reminder->message, *reading);
+    }
 }
 
 void MainWindow::update_samples() {
@@ -290,7 +293,7 @@ void MainWindow::update_samples() {
     // The forecast has read the whole view: a rewrite it met is loaded before
     // the list and the charts read the series.
     if (reload_log_if_changed()) run.plot_view = PlotView(series_);
-    if (run.notice) notify(run.notice->title, run.notice->message);
+    if (run.notice) notify(run.notice->title, run.notice->message, reading);
     header_texts_.forecast_line.set(run.forecast.line);
     live_.set_predicted_times(run.forecast.predicted_end_time, run.forecast.predicted_full_time);
     // The session list first, while it shows: the redraw's first step.
@@ -301,13 +304,18 @@ void MainWindow::update_samples() {
     redraw_charts();
 }
 
-void MainWindow::notify(const std::string& title, const std::string& message) {
+void MainWindow::notify(const std::string& title, const std::string& message,
+                        const PowerStatus& reading) {
     const QString qtitle = QString::fromStdString(title);
     const QString qmessage = QString::fromStdString(message);
+    // A picture of the program's logo would show a full battery beside
+    // "电量低": the notice shows the charge it is about, as the tray does.
+    const QImage picture =
+        create_tray_image(reading.percent, reading.power_plugged, live_settings_.tray_icon_style);
     if (options_.notify)
-        options_.notify(qtitle, qmessage);
+        options_.notify(qtitle, qmessage, picture);
     else
-        notifier_->notify(qtitle, qmessage);
+        notifier_->notify(qtitle, qmessage, picture);
 }
 
 void MainWindow::reset_history_and_csv() {

@@ -66,8 +66,9 @@ struct MainWindowOptions {
     // Whether to put up the notification-area icon (tests run without).
     bool tray_icon = true;
     // Where notices go in place of the desktop's notification service (and
-    // the tray's balloon, where no service answers).
-    std::function<void(const QString& title, const QString& message)> notify;
+    // the tray's balloon, where no service answers), with the tray picture
+    // of the charge each speaks of.
+    std::function<void(const QString& title, const QString& message, const QImage& image)> notify;
     // Where the autostart entry lives; the platform's own when unset.
     std::shared_ptr<platform::AutostartStore> autostart;
     // Gives each native window of the main window its look, in place of the
@@ -145,8 +146,9 @@ private:
     bool on_close();
     void exit_program(int status);
     void on_settings_changed(const Settings& settings, const SettingKeys& changed);
-    // Where the desktop keeps notices, or the tray's balloon.
-    void notify(const std::string& title, const std::string& message);
+    // Where the desktop keeps notices, or the tray's balloon; each shows the
+    // tray picture of `reading`'s charge, the charge it speaks of.
+    void notify(const std::string& title, const std::string& message, const PowerStatus& reading);
     // Both charts from the series and the last sampling run, over the chosen
     // range.
     void redraw_charts();

@@ -71,7 +71,16 @@ public:
         setObjectName(QStringLiteral("btn"));
         setFont(FontConfig::font(FontConfig::SIZE_L, FontWeight::Bold));
         setAlignment(Qt::AlignCenter);
+        // WORKAROUND(Qt's QFrame): polishing a QFrame (a QLabel is one) sets
+        // its contents margins anew from its frame rect, and takes an empty
+        // contents rect for "no frame rect" and the margins for zero. A new
+        // label is 100 x 30 until laid out, so from a scale of 1.5 on (10 +
+        // 10 design pixels above and below fill those 30) the padding was
+        // lost and the text cut. Polished first, and sized to its padded
+        // text, the label keeps its padding.
+        ensurePolished();
         setContentsMargins(s(20), s(10), s(20), s(10));
+        resize(sizeHint());
         setCursor(Qt::PointingHandCursor);
         QPalette palette = this->palette();
         palette.setColor(QPalette::WindowText, BUTTON_TEXT);

@@ -48,6 +48,58 @@ TEST_F(SettingsStoreTest, AnUnreadableFileIsKeptAsideOnceBeforeTheFirstSaveOverI
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
 }
 
+// Another program writing config.json in place (an editor's save, a script's
+// `>`) may be caught half-way: the text is read again once the writer has
+// had a pause, so a start then takes the whole file, not the defaults; a
+// file whose bytes stand still is broken and is taken as such at once.
+TEST_F(SettingsStoreTest, AFileCaughtHalfWrittenIsReadAgainOnceWhole) {
+    const std::string whole = "{\n    \"first_run\": false,\n    \"close_to_tray\": false\n}";
+    struct Case {
+        std::string first;
+        bool finished_by_writer; // the writer completes during the first pause
+        int pauses;
+        bool whole_taken;
+    };
+    const Case cases[] = {
+        {"", true, 1, true},                          // truncated, not yet written
+        {whole.substr(0, 20), true, 1, true},         // half written
+        {"{\"first_run\": false,}", false, 1, false}, // broken for good
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        write_bytes(path, c.first);
+        int pauses = 0;
+        const LoadedSettings loaded = load_settings_file(path, [&] {
+            if (++pauses == 1 && c.finished_by_writer) write_bytes(path, whole);
+        });
+        EXPECT_EQ(pauses, c.pauses);
+        EXPECT_EQ(!loaded.problem.has_value(), c.whole_taken);
+        EXPECT_EQ(loaded.settings.close_to_tray(), !c.whole_taken);
+    }
+
+    // A writer that never finishes: a bounded number of reads.
+    write_bytes(path, "{");
+    int pauses = 0;
+    const LoadedSettings loaded = load_settings_file(path, [&] {
+        write_bytes(path, "{" + std::string(static_cast<std::size_t>(++pauses), ' '));
+    });
+    EXPECT_TRUE(loaded.problem.has_value());
+    EXPECT_EQ(pauses, SETTINGS_MAX_READS - 1);
+}
+
+// A config.json that is there was written by an earlier start: even when it
+// cannot be read, this start is no first run and must not greet.
+TEST_F(SettingsStoreTest, AnUnreadableFileIsNoFirstRun) {
+    write_bytes(path, "{\"first_run\": false, \"close_to_tray\": false,}");
+    SettingsStore store(path, out);
+    EXPECT_FALSE(store.get().first_run());
+    EXPECT_TRUE(store.get().close_to_tray()); // the other defaults stand in
+
+    std::filesystem::remove(path);
+    SettingsStore fresh(path, out);
+    EXPECT_TRUE(fresh.get().first_run()) << "no file: the very first start";
+}
+
 TEST_F(SettingsStoreTest, ReadableOrMissingFilesKeepNothingAside) {
     for (const char* before : {"", "{\"mine\": 1}"}) {
         SCOPED_TRACE(before);

@@ -68,9 +68,12 @@ protected:
         return {all.begin() + static_cast<std::ptrdiff_t>(seen_before), all.end()};
     }
 
-    // One notice as the recorder writes it.
+    // One notice as the recorder writes it. The notice carries the tray
+    // picture of its charge as image data, which the daemon shows in place
+    // of any icon file: it names no path, not even the logo's beside the
+    // program.
     std::string notice(const std::string& title, const std::string& message) const {
-        return "Cellora\t" + title + "\t" + message + "\t" + (app_dir / "icon.png").string();
+        return "Cellora\t" + title + "\t" + message + "\t";
     }
 
     // Waits for the first notice, then for three more readings, which must

@@ -3,6 +3,7 @@
 // and the tray's balloon in its place when no service takes the notice.
 #include "tray/desktop_notifier.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/app_id.h"
+#include "tray/tray_image.h"
 
 namespace cellora {
 namespace {
@@ -71,16 +73,43 @@ private:
 struct Balloon {
     QString title;
     QString message;
+    QImage image;
     bool operator==(const Balloon&) const = default;
 };
+
+// The "image-data" hint as the service reads it back into a picture, with
+// the layout it was sent in.
+struct HintImage {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    bool alpha = false;
+    int bits = 0;
+    int channels = 0;
+    QImage image;
+};
+HintImage read_image_hint(const QVariant& hint) {
+    HintImage out;
+    const QDBusArgument argument = hint.value<QDBusArgument>();
+    QByteArray bytes;
+    argument.beginStructure();
+    argument >> out.width >> out.height >> out.stride >> out.alpha >> out.bits >> out.channels >>
+        bytes;
+    argument.endStructure();
+    if (bytes.size() == qsizetype(out.stride) * out.height && out.channels == 4)
+        out.image = QImage(reinterpret_cast<const uchar*>(bytes.constData()), out.width, out.height,
+                           out.stride, QImage::Format_RGBA8888)
+                        .copy();
+    return out;
+}
 
 class DesktopNotifierTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()); }
 
     DesktopNotifier::Fallback balloon() {
-        return [this](const QString& title, const QString& message) {
-            balloons.push_back({title, message});
+        return [this](const QString& title, const QString& message, const QImage& image) {
+            balloons.push_back({title, message, image});
         };
     }
     std::vector<Balloon> balloons;
@@ -115,15 +144,45 @@ TEST_F(DesktopNotifierTest, TheServiceGetsTheNoticeWithOurNameIconAndTimeNoBallo
         EXPECT_EQ(got.hints.value(QStringLiteral("desktop-entry")).toString(), app_id);
         EXPECT_EQ(got.hints.value(QStringLiteral("urgency")).toInt(), 1);
         EXPECT_EQ(got.expire_timeout, 10000);
+        EXPECT_FALSE(got.hints.contains(QStringLiteral("image-data")));
     }
     EXPECT_TRUE(balloons.empty());
+}
+
+TEST_F(DesktopNotifierTest, TheNoticesPictureGoesAsImageDataOrWithTheBalloon) {
+    const QImage picture = create_tray_image(9.0, false, "default");
+    {
+        FakeNotifications daemon(false);
+        ASSERT_TRUE(daemon.registered());
+        DesktopNotifier notifier(balloon());
+        notifier.notify(TITLE, TEXT, picture);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.pending() == 0; }, 10000));
+        ASSERT_EQ(daemon.received.size(), 1u);
+        const QVariantMap& hints = daemon.received[0].hints;
+        ASSERT_TRUE(hints.contains(QStringLiteral("image-data")));
+        const HintImage got = read_image_hint(hints.value(QStringLiteral("image-data")));
+        EXPECT_EQ(got.width, TRAY_IMAGE_SIZE);
+        EXPECT_EQ(got.height, TRAY_IMAGE_SIZE);
+        EXPECT_EQ(got.stride, 4 * TRAY_IMAGE_SIZE);
+        EXPECT_TRUE(got.alpha);
+        EXPECT_EQ(got.bits, 8);
+        EXPECT_EQ(got.channels, 4);
+        EXPECT_EQ(got.image, picture.convertToFormat(QImage::Format_RGBA8888));
+        EXPECT_TRUE(balloons.empty());
+    }
+    // No service: the balloon gets the same picture.
+    DesktopNotifier notifier(balloon());
+    notifier.notify(TITLE, TEXT, picture);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.pending() == 0; }, 10000));
+    ASSERT_EQ(balloons.size(), 1u);
+    EXPECT_EQ(balloons[0].image, picture);
 }
 
 TEST_F(DesktopNotifierTest, WithoutAServiceTheBalloonShowsTheNotice) {
     DesktopNotifier notifier(balloon());
     notifier.notify(TITLE, TEXT);
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.pending() == 0; }, 10000));
-    EXPECT_EQ(balloons, (std::vector<Balloon>{{TITLE, TEXT}}));
+    EXPECT_EQ(balloons, (std::vector<Balloon>{{TITLE, TEXT, QImage()}}));
 }
 
 TEST_F(DesktopNotifierTest, AServiceThatNeverAnswersGivesWayToTheBalloon) {
@@ -133,7 +192,7 @@ TEST_F(DesktopNotifierTest, AServiceThatNeverAnswersGivesWayToTheBalloon) {
     notifier.notify(TITLE, TEXT);
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.pending() == 0; }, 10000));
     EXPECT_EQ(daemon.received.size(), 1u);
-    EXPECT_EQ(balloons, (std::vector<Balloon>{{TITLE, TEXT}}));
+    EXPECT_EQ(balloons, (std::vector<Balloon>{{TITLE, TEXT, QImage()}}));
 }
 
 } // namespace

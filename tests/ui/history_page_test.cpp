@@ -71,7 +71,8 @@ protected:
                     if (failing) throw std::runtime_error("no series");
                     return sessions;
                 },
-                [] { return std::optional<std::int64_t>{50000}; }, [] { return TODAY; }};
+                [] { return std::optional<std::int64_t>{50000}; }, [] { return TODAY; },
+                [this] { return now; }};
     }
 
     void show_page() {
@@ -101,6 +102,7 @@ protected:
 
     std::vector<HistorySession> sessions = make_sessions(30);
     bool failing = false;
+    LocalTime now = from_civil({2025, 3, 14, 12, 30, 0, 0});
     HistoryPage page{source()};
     std::deque<std::function<void()>> pending;
     std::vector<int> delays;
@@ -138,7 +140,7 @@ TEST_F(HistoryPageTest, StartsOnTheChartWithTheChartButtonBlue) {
     EXPECT_TRUE(near(page.chart_button()->pixmap().toImage().pixelColor(5, 5), "#e2e6ea"));
 }
 
-TEST_F(HistoryPageTest, TheRangeChooserLeftOfTheButtonsPassesPicksOnAndShowsWithTheChartOnly) {
+TEST_F(HistoryPageTest, TheRangeChooserLeftOfTheButtonsPassesPicksOnInBothViews) {
     std::vector<ChartRange> picked;
     page.set_range_command([&](ChartRange range) { picked.push_back(range); });
     show_page();
@@ -165,11 +167,54 @@ TEST_F(HistoryPageTest, TheRangeChooserLeftOfTheButtonsPassesPicksOnAndShowsWith
     EXPECT_TRUE(near(segment_colour(1), "#007bff"));
     EXPECT_TRUE(near(segment_colour(3), "#e2e6ea"));
 
+    // The list has the same chooser, in the same place.
+    const QRect place = chooser->geometry();
     page.set_hist_view(HistView::List);
-    EXPECT_FALSE(chooser->isVisible());
     finish_slide();
-    page.set_hist_view(HistView::Chart);
     EXPECT_TRUE(chooser->isVisible());
+    EXPECT_EQ(chooser->geometry(), place);
+    QTest::mouseClick(chooser, Qt::LeftButton, {}, chooser->segment_rect(2).center());
+    EXPECT_EQ(picked, (std::vector<ChartRange>{ChartRange::Week, ChartRange::Month}));
+    page.set_hist_view(HistView::Chart);
+    finish_slide();
+    EXPECT_TRUE(chooser->isVisible());
+}
+
+// The list holds the sessions of the chosen range, and follows a new range
+// at once: a month of sessions is one click away.
+TEST_F(HistoryPageTest, TheListHoldsTheSessionsOfTheChosenRange) {
+    auto session_ending = [&](double hours_ago) {
+        const LocalTime end = add_seconds(now, -hours_ago * 3600.0);
+        return HistorySession{add_seconds(end, -600), end, 80.0, 70.0, STATE_ON_BATTERY, 600};
+    };
+    // Newest first: an hour, two days, ten days and forty days ago, and one
+    // that began before the day's range and ended inside it.
+    sessions = {session_ending(1), session_ending(23.9), session_ending(48), session_ending(240),
+                session_ending(960)};
+    show_page();
+    page.set_hist_view(HistView::List);
+    finish_slide();
+    EXPECT_EQ(page.list_holder()->session_count(), 5u) << "全部, the default";
+
+    const std::pair<ChartRange, std::size_t> cases[] = {
+        {ChartRange::Day, 2}, {ChartRange::Week, 3}, {ChartRange::Month, 4}, {ChartRange::All, 5}};
+    for (const auto& [range, count] : cases) {
+        const int before = rebuilds();
+        page.show_chart_range(range);
+        EXPECT_EQ(rebuilds(), before + 1) << "rebuilt at once";
+        EXPECT_EQ(page.list_holder()->session_count(), count) << static_cast<int>(range);
+    }
+    // The same range again rebuilds nothing; the chart view rebuilds no list.
+    const int before = rebuilds();
+    page.show_chart_range(ChartRange::All);
+    page.set_hist_view(HistView::Chart);
+    finish_slide();
+    page.show_chart_range(ChartRange::Day);
+    EXPECT_EQ(rebuilds(), before);
+    // Back in the list, the day's range holds.
+    page.set_hist_view(HistView::List);
+    finish_slide();
+    EXPECT_EQ(page.list_holder()->session_count(), 2u);
 }
 
 TEST_F(HistoryPageTest, ClickingTheActiveButtonRebuildsNothing) {

@@ -22,6 +22,7 @@
 #include "support/qt_warnings.h"
 #include "support/temp_dir.h"
 #include "tray/tray_icon.h"
+#include "tray/tray_image.h"
 #include "ui/history_page.h"
 #include "ui/range_chooser.h"
 #include "ui/settings_page.h"
@@ -137,8 +138,9 @@ protected:
         options.exit_program = [this](int status) { exit_statuses.push_back(status); };
         options.autostart = autostart;
         options.window_effects = [this](std::uintptr_t frame) { effects_applied.push_back(frame); };
-        options.notify = [this](const QString& title, const QString& message) {
+        options.notify = [this](const QString& title, const QString& message, const QImage& image) {
             notices.push_back({title.toStdString(), message.toStdString()});
+            notice_images.push_back(image);
         };
         auto window = std::make_unique<MainWindow>(
             std::make_unique<BatteryReader>(std::make_unique<FakeSystem>(battery),
@@ -164,6 +166,7 @@ protected:
     std::vector<int> exit_statuses;
     std::vector<std::uintptr_t> effects_applied;
     std::vector<Balloon> notices;
+    std::vector<QImage> notice_images;
     std::shared_ptr<MemoryAutostart> autostart = std::make_shared<MemoryAutostart>();
 };
 
@@ -659,6 +662,44 @@ TEST_F(MainWindowTest, ReminderLevelsChosenOnThePageApplyFromTheNextRefresh) {
     EXPECT_EQ(notices,
               (std::vector<Balloon>{{"电源状态变化", "已接通电源，当前电量 90.0%。"},
                                     {"充电提醒", "已充至 90.0%，可以拔下电源以减缓电池损耗。"}}));
+}
+
+// Each notice shows the tray picture of the charge it speaks of: the red
+// digits of a low charge beside "电量低", never the logo's full battery.
+TEST_F(MainWindowTest, EachNoticeCarriesTheTrayPictureOfItsCharge) {
+    write_bytes(dir / "config.json", R"({"first_run": false})");
+    battery.system = platform::SystemBatteryInfo{12, -1, true};
+    battery.detailed.reset();
+    auto window = make_window();
+    window->update_power();
+    battery.system = on_battery(12);
+    tick(*window);
+    ASSERT_EQ(notices, (std::vector<Balloon>{{"电源状态变化", "已切换为使用电池，当前电量 12.0%。"},
+                                             {"电量低", "当前电量 12.0%，请及时接通电源。"}}));
+    ASSERT_EQ(notice_images.size(), 2u);
+    const QImage low = create_tray_image(12.0, false, "default");
+    for (const QImage& image : notice_images) {
+        EXPECT_EQ(image.size(), QSize(TRAY_IMAGE_SIZE, TRAY_IMAGE_SIZE));
+        EXPECT_EQ(image.convertToFormat(low.format()), low);
+    }
+    int red = 0;
+    for (int y = 0; y < low.height(); ++y)
+        for (int x = 0; x < low.width(); ++x) {
+            const QColor c = low.pixelColor(x, y);
+            if (c.alpha() > 200 && c.red() > 180 && c.green() < 90 && c.blue() < 90) ++red;
+        }
+    EXPECT_GT(red, 20) << "the low charge's digits are not red";
+
+    // The white style chosen on the page is the notices' style too.
+    SettingsSwitches switches = window->settings_page()->switches();
+    switches.display_var.set(QString::fromUtf8(STYLE_WHITE_TEXT));
+    battery.system = platform::SystemBatteryInfo{12, -1, true};
+    notices.clear();
+    notice_images.clear();
+    tick(*window);
+    ASSERT_EQ(notice_images.size(), 1u);
+    EXPECT_EQ(notice_images[0].convertToFormat(low.format()),
+              create_tray_image(12.0, true, "white"));
 }
 
 } // namespace
