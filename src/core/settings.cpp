@@ -94,7 +94,7 @@ LoadedSettings load_settings_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream content;
     if (in) content << in.rdbuf();
-    if (!in || in.bad()) return {Settings(), "could not be read"};
+    if (!in || in.bad()) return {Settings(), "无法读取"};
     return read_settings_text(content.str());
 }
 
