@@ -78,10 +78,18 @@ public:
     fs::path path(std::string_view name) const { return tmp_ / name; }
 
 private:
+    // A session bus that is not there: the window's accessibility bridge asks
+    // for the bus while the window is built, and with no address at all the
+    // D-Bus library "autolaunches" one, a child process (dbus-launch along
+    // PATH, which talks to the X server and may start a daemon) that the
+    // window waits for before it docks its icon or logs a row. Whenever that
+    // child was slow or stuck, no icon and no row came for 40 s. An address
+    // that fails at once keeps the XEmbed tray and nothing waits.
     std::vector<std::string> environment() const {
         return {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb",
                 "CELLORA_POWER_SUPPLY=" + (tmp_ / "ps").string(),
-                "XDG_RUNTIME_DIR=" + (tmp_ / "run").string()};
+                "XDG_RUNTIME_DIR=" + (tmp_ / "run").string(),
+                "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (tmp_ / "no-session-bus").string()};
     }
 
     std::string display_;
