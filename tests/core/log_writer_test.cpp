@@ -206,7 +206,8 @@ TEST(LogWriter, AnotherProgramsAppendOrTruncateNeverGluesOrHidesTheNextRow) {
 
         CollectingSink sink;
         load_history_from_csv(path, sink);
-        ASSERT_GE(sink.samples.size(), 2u);
+        EXPECT_GE(sink.samples.size(), 2u);
+        if (sink.samples.size() < 2) continue; // the other cases still run
         EXPECT_EQ(sink.samples[sink.samples.size() - 2].percent, 52.0);
         EXPECT_EQ(from_civil(sink.samples.back().time), add_seconds(T0, 3));
     }
