@@ -2,9 +2,11 @@
 // real program on an X server with a tray host (with_tray_host.sh): a second
 // window start brings the first one's window and ends with 0, a console start
 // beside it says so in one line and ends with 1, a window start beside a
-// console monitor says so in a message box and ends with 1, a killed holder's
-// lock is taken over, SIGTERM/SIGINT/SIGHUP end the window with 0 and a whole
-// log, and a hidden start on a desktop without a tray shows its window.
+// console monitor says so in a message box and ends with 1, as does one beside
+// a holder that never answers, a killed holder's lock is taken over,
+// SIGTERM/SIGINT/SIGHUP end the window with 0 and a whole log (also a TERM
+// that comes while it starts), a pipe under the log's name holds nothing, and
+// a hidden start on a desktop without a tray shows its window.
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
