@@ -39,12 +39,12 @@ void BM_WriteRowOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteRowOnly);
 
-void BM_FileIdentityOfPath(benchmark::State& state) {
+void BM_FileStatusOfPath(benchmark::State& state) {
     ScratchLog log;
     const auto file = cellora::platform::open_append_file(log.path);
-    for (auto _ : state) benchmark::DoNotOptimize(cellora::platform::file_identity(log.path));
+    for (auto _ : state) benchmark::DoNotOptimize(cellora::platform::file_status(log.path));
 }
-BENCHMARK(BM_FileIdentityOfPath);
+BENCHMARK(BM_FileStatusOfPath);
 
 } // namespace
 

@@ -28,14 +28,20 @@ int run_console() {
         std::cout << console_busy_line(std::filesystem::current_path()) << std::endl;
         return 1;
     }
-    platform::stop_request::install_handlers();
+    if (folder_lock.outcome == FolderLock::Outcome::Refused) {
+        std::cout << folder_lock.refusal << std::endl;
+        return 1;
+    }
     auto reader = create_battery_reader();
     SystemClock clock;
-    monitor_battery(*reader, clock, std::cout, platform::stop_request::wait_for, 10);
-    return 0;
+    return monitor_battery(*reader, clock, std::cout, platform::stop_request::wait_for, 10);
 }
 
 int run(std::vector<std::string_view> args) {
+    // First of all: a stop asked for while the program starts (loading the
+    // window's libraries alone takes a while on a busy machine) then ends it
+    // with status 0 as a later one does, never by the system's default.
+    platform::stop_request::install_handlers();
     // Before anything else, and before any window exists.
     platform::set_dpi_awareness();
     platform::init_console();

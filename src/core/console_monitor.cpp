@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/health_history.h"
+#include "core/error_reason.h"
 #include "core/program_paths.h"
 
 namespace cellora {
@@ -19,12 +20,25 @@ std::string reading_line(std::string_view timestamp, const PowerStatus& status) 
     return line;
 }
 
-void monitor_battery(BatteryReader& reader, Clock& clock, std::ostream& out, const Pause& pause,
-                     int interval_seconds, const std::filesystem::path& csv_path) {
+std::string unusable_log_line(const std::filesystem::path& csv_path, int error_number) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(csv_path, ec);
+    return "无法在数据文件夹中写入 " + path_to_utf8(csv_path.filename()) +
+           "，控制台监控不启动: " + path_to_utf8((ec ? csv_path : absolute).parent_path()) + " (" +
+           error_reason(error_number) + ")";
+}
+
+int monitor_battery(BatteryReader& reader, Clock& clock, std::ostream& out, const Pause& pause,
+                    int interval_seconds, const std::filesystem::path& csv_path) {
     std::optional<LogWriter> log;
     HealthHistory health(health_log_path(csv_path));
     try {
         log.emplace(LogWriter::open_append(csv_path));
+    } catch (const LogError& e) {
+        out << unusable_log_line(csv_path, e.error_number()) << std::endl;
+        return 1;
+    }
+    try {
         out << "开始监控电池，间隔 " << interval_seconds
             << " 秒，日志文件: " << path_to_utf8(csv_path) << "\n"
             << "按 Ctrl+C 停止。" << std::endl;
@@ -42,7 +56,8 @@ void monitor_battery(BatteryReader& reader, Clock& clock, std::ostream& out, con
     } catch (const std::exception& e) {
         out << "发生错误: " << e.what() << std::endl;
     }
-    if (log) log->close();
+    log->close();
+    return 0;
 }
 
 } // namespace cellora

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "core/battery_log.h"
 #include "core/battery_status.h"
@@ -17,14 +18,18 @@ namespace cellora {
 // "{timestamp} | 电量: {percent:5.1f}% | 充电中: {plugged} | 剩余秒数: {secsleft}..."
 std::string reading_line(std::string_view timestamp, const PowerStatus& status);
 
+// The line of a start whose log cannot be opened.
+std::string unusable_log_line(const std::filesystem::path& csv_path, int error_number);
+
 // Sleeps up to the given time; true when a stop (Ctrl+C) was asked for.
 using Pause = std::function<bool(std::chrono::milliseconds)>;
 
-// Runs until stopped (Ctrl+C) or until a reading or a write of the log fails.
-// Each day's first usable reading also goes to battery_health.csv beside the
-// log.
-void monitor_battery(BatteryReader& reader, Clock& clock, std::ostream& out, const Pause& pause,
-                     int interval_seconds = 10,
-                     const std::filesystem::path& csv_path = LOG_FILE_NAME);
+// Runs until stopped (Ctrl+C) or until a reading or a write fails; the exit
+// status: 1 when the log cannot be opened at all (the one line then names
+// the folder and the reason), else 0. Each day's first usable reading also
+// goes to battery_health.csv beside the log.
+int monitor_battery(BatteryReader& reader, Clock& clock, std::ostream& out, const Pause& pause,
+                    int interval_seconds = 10,
+                    const std::filesystem::path& csv_path = LOG_FILE_NAME);
 
 } // namespace cellora

@@ -24,7 +24,7 @@ std::unique_ptr<platform::AppendFile> open_file(const fs::path& path,
     try {
         return opener ? opener(path) : platform::open_append_file(path);
     } catch (const std::system_error& e) {
-        throw LogError(file_error_message(e.code().value(), path));
+        throw LogError(e.code().value(), path);
     }
 }
 
@@ -104,6 +104,9 @@ std::string file_error_message(int error_number, const fs::path& path) {
                        path_to_utf8(path));
 }
 
+LogError::LogError(int error_number, const fs::path& path)
+    : std::runtime_error(file_error_message(error_number, path)), error_number_(error_number) {}
+
 LogWriter::LogWriter(fs::path path, AppendFileOpener opener)
     : path_(std::move(path)), opener_(std::move(opener)) {}
 
@@ -116,8 +119,8 @@ LogWriter LogWriter::open_append(const fs::path& path, AppendFileOpener opener) 
 LogWriter LogWriter::create_fresh(const fs::path& path, AppendFileOpener opener) {
     LogWriter writer(path, std::move(opener));
     writer.file_ = open_file(path, writer.opener_);
-    if (const int error = writer.file_->truncate(0))
-        throw LogError(file_error_message(error, path));
+    if (const int error = writer.file_->truncate(0)) throw LogError(error, path);
+    writer.left_at_ = 0;
     writer.write(LOG_HEADER);
     return writer;
 }
@@ -132,6 +135,7 @@ void LogWriter::open() {
     file_ = open_file(path_, opener_);
     try {
         const auto size = file_->size();
+        left_at_ = size;
         if (size && *size == 0) {
             write(LOG_HEADER);
         } else {
@@ -152,6 +156,7 @@ void LogWriter::write(std::string_view bytes) {
     const platform::WriteResult result = file_->append(bytes);
     if (result.error == 0) {
         torn_ = false;
+        if (left_at_) *left_at_ += result.written;
         return;
     }
     if (result.written > 0) {
@@ -159,16 +164,22 @@ void LogWriter::write(std::string_view bytes) {
         // with its last whole line, or else begin the next row on a line of
         // its own. A retry would put the landed bytes in twice.
         const auto size = file_->size();
-        if (!size || *size < result.written || file_->truncate(*size - result.written) != 0)
+        if (!size || *size < result.written || file_->truncate(*size - result.written) != 0) {
             torn_ = true;
+            left_at_ = file_->size();
+        }
     }
-    throw LogError(file_error_message(result.error, path_));
+    throw LogError(result.error, path_);
 }
 
 void LogWriter::append_row(LocalTime time, const PowerStatus& status) {
     // One stat a row: a log deleted or moved away while open would otherwise
-    // swallow every later row.
-    if (!file_ || platform::file_identity(path_) != file_->identity()) open();
+    // swallow every later row, and another program's bytes without a line
+    // end, or a cut inside a row, would glue our row onto a broken one.
+    const auto now = platform::file_status(path_);
+    if (!file_ || !now || now->identity != file_->identity() ||
+        (left_at_ && now->size != *left_at_))
+        open();
     std::string row = format_log_row(time, status);
     if (torn_) row.insert(0, "\r\n");
     write(row);

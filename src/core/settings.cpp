@@ -106,7 +106,7 @@ LoadedSettings load_settings_file(const std::filesystem::path& path,
         std::ifstream in(path, std::ios::binary);
         std::ostringstream content;
         if (in) content << in.rdbuf();
-        if (!in || in.bad()) return {Settings(), "could not be read"};
+        if (!in || in.bad()) return {Settings(), "无法读取"};
         std::string text = std::move(content).str();
         LoadedSettings loaded = read_settings_text(text);
         if (!loaded.problem || reads >= SETTINGS_MAX_READS || text == previous) return loaded;

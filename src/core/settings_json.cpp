@@ -86,10 +86,9 @@ std::variant<ordered_json, SettingsTextProblem> parse_settings_json(std::string_
     LimitedDomParser parser(root);
     const bool parsed = ordered_json::sax_parse(text, &parser);
     if (parser.too_deep())
-        return SettingsTextProblem{"nested deeper than " + std::to_string(MAX_SETTINGS_DEPTH) +
-                                   " levels"};
-    if (!parsed || parser.is_errored()) return SettingsTextProblem{"not valid JSON"};
-    if (!root.is_object()) return SettingsTextProblem{"not a JSON object"};
+        return SettingsTextProblem{"嵌套超过 " + std::to_string(MAX_SETTINGS_DEPTH) + " 层"};
+    if (!parsed || parser.is_errored()) return SettingsTextProblem{"不是有效的 JSON"};
+    if (!root.is_object()) return SettingsTextProblem{"不是 JSON 对象"};
     return root;
 }
 

@@ -47,9 +47,8 @@ bool SettingsStore::keep_unreadable_file() {
         std::filesystem::rename(path_, kept, rename_ec);
         if (rename_ec) return false;
     }
-    out_ << path_.filename().string() << " could not be read (" << *unreadable_
-         << "); it is kept as " << kept.filename().string()
-         << " and the settings start from their defaults." << std::endl;
+    out_ << path_.filename().string() << " 无法读取 (" << *unreadable_ << ")，已另存为 "
+         << kept.filename().string() << "，设置从默认值开始。" << std::endl;
     unreadable_.reset();
     return true;
 }

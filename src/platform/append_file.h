@@ -21,9 +21,17 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// The identity of the file that `path` names now (following a symbolic
-// link); nothing when it names none or cannot be asked.
-std::optional<FileIdentity> file_identity(const std::filesystem::path& path);
+// The file that a path names now, and its size: a writer compares both with
+// what it left, so that it notices another program's bytes, a truncation or
+// a replaced file before its next row.
+struct FileStatus {
+    FileIdentity identity;
+    std::uint64_t size = 0;
+};
+
+// The status of the file that `path` names now (following a symbolic link);
+// nothing when it names none or cannot be asked.
+std::optional<FileStatus> file_status(const std::filesystem::path& path);
 
 // How much of a write reached the file, and why it stopped: error 0 when
 // every byte was written.
@@ -47,7 +55,9 @@ public:
 };
 
 // Opens `path` for writing at its end, creating it when missing. Throws
-// std::system_error whose code is the errno value in the generic category.
+// std::system_error whose code is the errno value in the generic category;
+// ENXIO for anything but a regular file (a pipe, a socket, a device), which
+// is refused without waiting for a reader.
 std::unique_ptr<AppendFile> open_append_file(const std::filesystem::path& path);
 
 } // namespace cellora::platform

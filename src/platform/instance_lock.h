@@ -14,7 +14,8 @@ class InstanceLock {
 public:
     // Takes the lock of `file` (created when missing) without waiting and
     // writes `holder` into the file. Null when another process holds it.
-    // Throws std::system_error when the file cannot be opened or locked.
+    // Throws std::system_error when the file cannot be opened or locked, or
+    // is not a regular file.
     static std::unique_ptr<InstanceLock> try_acquire(const std::filesystem::path& file,
                                                      std::string_view holder);
     // The first bytes of the file, where the holder's text goes; empty when

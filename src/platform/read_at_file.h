@@ -22,7 +22,7 @@ public:
     virtual std::optional<std::size_t> read_at(std::uint64_t offset, std::span<char> buffer) = 0;
 };
 
-// Nothing when `path` cannot be opened for reading.
+// Nothing when `path` cannot be opened for reading or names no regular file.
 std::unique_ptr<ReadAtFile> open_read_at_file(const std::filesystem::path& path);
 
 } // namespace cellora::platform

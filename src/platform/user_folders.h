@@ -27,12 +27,14 @@ std::filesystem::path user_runtime_dir();
 std::string instance_channel_name(std::string_view key);
 
 enum class FolderTrust {
-    Own,           // this user's, and no one else can add or replace files in it
-    OtherOwner,    // owned by someone else
-    OthersCanWrite // other users may write in it (a shared temporary folder)
+    Own,            // this user's, and no one else can add or replace files in it
+    OtherOwner,     // owned by someone else
+    OthersCanWrite, // other users may write in it (a shared temporary folder)
+    ForeignLink     // a symbolic link that someone else made
 };
 // Where a folder stands; Own where the system keeps such rights elsewhere
-// (Windows' per-user folders). A folder that does not exist reads as Own.
+// (Windows' per-user folders). A folder that does not exist reads as Own. A
+// link of the user's own is followed and its target judged.
 FolderTrust folder_trust(const std::filesystem::path& folder);
 
 } // namespace cellora::platform

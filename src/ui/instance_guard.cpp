@@ -37,8 +37,10 @@ int remaining_ms(Clock::time_point deadline) {
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
-// True once the request is on its way; the holder may still be building its
-// window, so its answer is awaited only until the deadline.
+// True once the holder answered. The holder may still be building its
+// window, so its answer is awaited until the deadline; a holder that takes
+// the request and never answers (stopped, or hung) has not shown anything,
+// and the user is told so rather than left with nothing.
 bool ask_holder_to_show(const QString& name, Clock::time_point deadline) {
     if (name.isEmpty()) return false;
     QLocalSocket socket;
@@ -49,7 +51,7 @@ bool ask_holder_to_show(const QString& name, Clock::time_point deadline) {
     while (socket.state() == QLocalSocket::ConnectedState && !socket.canReadLine() &&
            socket.waitForReadyRead(remaining_ms(deadline))) {
     }
-    return true;
+    return socket.canReadLine() && socket.readLine() == ANSWER;
 }
 
 } // namespace
@@ -63,7 +65,7 @@ InstanceGuard::Claim InstanceGuard::claim(std::chrono::milliseconds patience) {
             listen(name);
             return Claim::Run;
         }
-        if (lock_.outcome == FolderLock::Outcome::Unguarded) return Claim::Run;
+        if (lock_.outcome == FolderLock::Outcome::Refused) return Claim::Refused;
         const std::string holder = working_folder_holder();
         if (holder == HOLDER_CONSOLE) return Claim::ConsoleHolds;
         if (holder == HOLDER_WINDOW && ask_holder_to_show(name, deadline)) return Claim::HandedOver;

@@ -27,12 +27,16 @@ public:
         Run,          // the folder is ours: build the window
         HandedOver,   // the window already there was asked to show itself
         ConsoleHolds, // a console monitor logs into this folder
-        SilentHolder  // another program holds the folder and does not answer
+        SilentHolder, // another program holds the folder and does not answer
+        Refused       // the folder cannot be locked: refusal() says why
     };
 
     // Takes the working folder for a window, or hands over to its holder.
     // Call once, with a QCoreApplication in place.
     Claim claim(std::chrono::milliseconds patience = HOLDER_PATIENCE);
+
+    // The line that ends a start whose claim was refused.
+    const std::string& refusal() const { return lock_.refusal; }
 
     // What a later start's request runs: the window shown and raised. A
     // request that comes before this is set waits for it.

@@ -96,7 +96,9 @@ void show_start_failure(const std::string& text) {
 }
 
 int start_gui(int interval_seconds, bool start_minimized) {
-    platform::stop_request::install_handlers();
+    // The handlers are in place since the program's first step; a stop that
+    // came since ends the start before the slow part.
+    if (platform::stop_request::requested()) return 0;
     QApplication app(app_arguments().argc, app_arguments().argv);
     const StopRequestWatcher stop_watcher(app);
     // The desktop matches the window to its menu entry and icon by this name.
@@ -112,6 +114,9 @@ int start_gui(int interval_seconds, bool start_minimized) {
         show_error(
             nullptr, TITLE,
             QString::fromStdString(window_beside_console_text(std::filesystem::current_path())));
+        return 1;
+    case InstanceGuard::Claim::Refused:
+        show_error(nullptr, TITLE, QString::fromStdString(guard.refusal()));
         return 1;
     case InstanceGuard::Claim::SilentHolder:
         show_error(nullptr, TITLE,

@@ -5,6 +5,7 @@
 #include <deque>
 #include <sstream>
 
+#include "core/program_paths.h"
 #include "support/temp_dir.h"
 
 namespace cellora {
@@ -68,6 +69,7 @@ public:
 struct MonitorRun {
     std::string output;
     std::vector<std::chrono::milliseconds> pauses;
+    int status = -1;
 };
 
 MonitorRun run_monitor(std::deque<std::optional<platform::SystemBatteryInfo>> readings,
@@ -76,7 +78,7 @@ MonitorRun run_monitor(std::deque<std::optional<platform::SystemBatteryInfo>> re
     StepClock clock;
     std::ostringstream out;
     MonitorRun run;
-    monitor_battery(
+    run.status = monitor_battery(
         reader, clock, out,
         [&](std::chrono::milliseconds d) {
             run.pauses.push_back(d);
@@ -103,6 +105,7 @@ TEST(MonitorBattery, LogsEachReadingAndStopsCleanlyOnCtrlC) {
                                "2024-05-01T14:03:27,85.0,9840,0\r\n"
                                "2024-05-01T14:03:38,84.5,9700,1\r\n");
     EXPECT_EQ(run.pauses, std::vector<std::chrono::milliseconds>(2, std::chrono::seconds(10)));
+    EXPECT_EQ(run.status, 0);
 }
 
 TEST(MonitorBattery, AFailedReadingEndsTheMonitorAfterWhatWasWritten) {
@@ -118,12 +121,15 @@ TEST(MonitorBattery, AFailedReadingEndsTheMonitorAfterWhatWasWritten) {
     EXPECT_EQ(read_bytes(log), before + "2024-05-01T14:03:27,50.0,1,0\r\n");
 }
 
-TEST(MonitorBattery, AnUnopenableLogIsTheOnlyLine) {
+// An unusable folder said "发生错误: [Errno 2] ..." and ended with status 0.
+TEST(MonitorBattery, AnUnopenableLogIsTheOnlyLineNamingTheFolderAndTheReasonAndEndsWithOne) {
     TempDir dir;
     const MonitorRun run = run_monitor({platform::SystemBatteryInfo{50.0, 1, false}},
-                                       dir / "no-such-folder" / "battery_log.csv", 1);
-    EXPECT_EQ(run.output.rfind("发生错误: [Errno ", 0), 0u) << run.output;
-    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1);
+                                       dir / "gone" / "battery_log.csv", 1);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "无法在数据文件夹中写入 battery_log.csv，控制台监控不启动: " +
+                              path_to_utf8(dir / "gone") + " (不存在)\n");
+    EXPECT_TRUE(run.pauses.empty());
 }
 
 TEST(MonitorBattery, WritesEachDaysFirstCapacityToTheHealthLogBesideTheLog) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -217,6 +218,47 @@ TEST_F(ConsoleProcess, ASecondMonitorOfTheFolderSaysSoAndEndsWithOne) {
     EXPECT_TRUE(after.wait_for("剩余秒数")) << after.output;
     ::kill(after.pid, SIGINT);
     EXPECT_EQ(after.wait_exit(), 0);
+}
+
+// cellora.lock made a folder: every start ran unguarded, and two monitors
+// logged every reading twice. The spare lock keeps the second one out.
+TEST_F(ConsoleProcess, ALockFileThatIsAFolderStillKeepsASecondMonitorOut) {
+    std::filesystem::create_directory(tmp / "app" / "cellora.lock");
+    const std::vector<std::string> sim = {"CELLORA_BATTERY=sim"};
+    Child first = start(exe, {"--cli"}, tmp / "elsewhere", sim);
+    ASSERT_TRUE(first.wait_for("剩余秒数")) << first.output;
+    Child second = start(exe, {"--cli"}, tmp / "elsewhere", sim);
+    EXPECT_EQ(second.wait_exit(), 1);
+    EXPECT_EQ(second.output, "另一个 Cellora 正在使用数据文件夹 " + (tmp / "app").string() +
+                                 "，控制台监控不启动。\n");
+    ::kill(first.pid, SIGINT);
+    EXPECT_EQ(first.wait_exit(), 0);
+}
+
+// A log that cannot be a log: a pipe under its name held the start in
+// open() for good, a folder ended it with an errno line and status 0.
+TEST_F(ConsoleProcess, ALogThatCannotBeWrittenEndsTheStartWithOneNamingTheFolderAndWhy) {
+    const struct {
+        const char* name;
+        void (*make)(const std::filesystem::path& log);
+        const char* reason;
+    } cases[] = {
+        {"a pipe", [](const std::filesystem::path& log) { ::mkfifo(log.c_str(), 0600); },
+         "它不是普通文件"},
+        {"a folder",
+         [](const std::filesystem::path& log) { std::filesystem::create_directory(log); },
+         "它是一个文件夹"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto log = tmp / "app" / "battery_log.csv";
+        c.make(log);
+        Child child = start(exe, {"--cli"}, tmp / "elsewhere", {"CELLORA_BATTERY=sim"});
+        EXPECT_EQ(child.wait_exit(), 1);
+        EXPECT_EQ(child.output, "无法在数据文件夹中写入 battery_log.csv，控制台监控不启动: " +
+                                    (tmp / "app").string() + " (" + c.reason + ")\n");
+        std::filesystem::remove(log);
+    }
 }
 
 // A program in a folder every user may write keeps its files in the user's

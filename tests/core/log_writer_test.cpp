@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -160,6 +161,55 @@ TEST(LogWriter, FollowsItsPathWhenTheOpenFileIsMovedAwayOrReplaced) {
         // The row after that goes on in the new file.
         writer.append_row(add_seconds(T0, 3), reading(53.0));
         EXPECT_EQ(read_bytes(path), c.after + row(3, 53.0));
+    }
+}
+
+// Another program writes into the open log between two rows. The next row
+// starts on a line of its own, and an emptied log gets its header first, so
+// the row loads and nothing reads as a wrong sample.
+TEST(LogWriter, AnotherProgramsAppendOrTruncateNeverGluesOrHidesTheNextRow) {
+    const std::string h(LOG_HEADER);
+    const std::string first = row(1, 51.0);
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> meddle;
+        std::string before_next; // the file as the next row finds it ready
+    };
+    const auto append = [](std::string bytes) {
+        return [bytes](const std::filesystem::path& path) {
+            std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+        };
+    };
+    const auto cut_to = [](std::uintmax_t size) {
+        return
+            [size](const std::filesystem::path& path) { std::filesystem::resize_file(path, size); };
+    };
+    const Case cases[] = {
+        {"bytes without a line end", append("note"), h + first + "note\r\n"},
+        {"a whole line", append("note\r\n"), h + first + "note\r\n"},
+        {"cut inside the row", cut_to(h.size() + 12), h + first.substr(0, 12) + "\r\n"},
+        {"emptied (copy and truncate)", cut_to(0), h},
+        {"cut inside the header", cut_to(9), h},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto path = dir / "log.csv";
+        auto writer = LogWriter::open_append(path);
+        writer.append_row(add_seconds(T0, 1), reading(51.0));
+        c.meddle(path);
+        writer.append_row(add_seconds(T0, 2), reading(52.0));
+        EXPECT_EQ(read_bytes(path), c.before_next + row(2, 52.0));
+        // And no further line end once the writer knows where it left off.
+        writer.append_row(add_seconds(T0, 3), reading(53.0));
+        EXPECT_EQ(read_bytes(path), c.before_next + row(2, 52.0) + row(3, 53.0));
+
+        CollectingSink sink;
+        load_history_from_csv(path, sink);
+        EXPECT_GE(sink.samples.size(), 2u);
+        if (sink.samples.size() < 2) continue; // the other cases still run
+        EXPECT_EQ(sink.samples[sink.samples.size() - 2].percent, 52.0);
+        EXPECT_EQ(from_civil(sink.samples.back().time), add_seconds(T0, 3));
     }
 }
 

@@ -37,8 +37,9 @@ TEST_F(SettingsStoreTest, AnUnreadableFileIsKeptAsideOnceBeforeTheFirstSaveOverI
     store.update([](Settings& s) { s.set_first_run(false); });
     EXPECT_EQ(read_bytes(kept), broken);
     EXPECT_FALSE(load_settings(path).first_run());
-    EXPECT_EQ(out.str(), "config.json could not be read (not valid JSON); it is kept as "
-                         "config.json.bad and the settings start from their defaults.\n");
+    EXPECT_EQ(
+        out.str(),
+        "config.json 无法读取 (不是有效的 JSON)，已另存为 config.json.bad，设置从默认值开始。\n");
 
     // Later saves leave the kept file alone and say nothing more.
     write_bytes(kept, "the user's own copy");

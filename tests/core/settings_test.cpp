@@ -51,16 +51,15 @@ TEST(Settings, FileValuesOverlayTheDefaultsAndExtraKeysSurviveEverySave) {
 
 TEST(Settings, UnreadableTextsGiveTheDefaultsWithTheReason) {
     const std::pair<std::string, std::string> cases[] = {
-        {"{\"close_to_tray\": false", "not valid JSON"},
-        {"{\"close_to_tray\": false,}", "not valid JSON"}, // one trailing comma
-        {"[false]", "not a JSON object"},
-        {"{\"note\": \"\xff\", \"close_to_tray\": false}", "not valid JSON"},
-        {"", "not valid JSON"},
+        {"{\"close_to_tray\": false", "不是有效的 JSON"},
+        {"{\"close_to_tray\": false,}", "不是有效的 JSON"}, // one trailing comma
+        {"[false]", "不是 JSON 对象"},
+        {"{\"note\": \"\xff\", \"close_to_tray\": false}", "不是有效的 JSON"},
+        {"", "不是有效的 JSON"},
         // Refused before the deep levels are built: a tree this deep crashed
         // the recursive copy of every start.
-        {"{\"close_to_tray\": false, \"d\": " + nested(50'000) + "}",
-         "nested deeper than 64 levels"},
-        {"{\"d\": " + nested(64) + "}", "nested deeper than 64 levels"},
+        {"{\"close_to_tray\": false, \"d\": " + nested(50'000) + "}", "嵌套超过 64 层"},
+        {"{\"d\": " + nested(64) + "}", "嵌套超过 64 层"},
     };
     for (const auto& [text, reason] : cases) {
         const LoadedSettings loaded = read_settings_text(text);
@@ -78,7 +77,7 @@ TEST(Settings, FilesThatCannotBeTakenStayUntouchedAndOnlyAMissingOneIsNoProblem)
     TempDir dir;
     write_bytes(dir / "broken.json", "{\"close_to_tray\": false,}");
     const LoadedSettings broken = load_settings_file(dir / "broken.json");
-    EXPECT_EQ(broken.problem, "not valid JSON");
+    EXPECT_EQ(broken.problem, "不是有效的 JSON");
     EXPECT_EQ(read_bytes(dir / "broken.json"), "{\"close_to_tray\": false,}");
 
     const LoadedSettings missing = load_settings_file(dir / "missing.json");

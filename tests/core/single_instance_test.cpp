@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "core/program_paths.h"
 #include "support/temp_dir.h"
 
 namespace cellora {
@@ -42,13 +43,30 @@ TEST(SingleInstance, TheWorkingFoldersLockTellsWhoHoldsIt) {
     EXPECT_EQ(working_folder_holder(), "");
 }
 
-TEST(SingleInstance, WhereNoLockFileCanBeMadeTheProgramRunsUnguarded) {
+// A folder in cellora.lock's place let every start run beside the others.
+// Now the spare name beside it keeps one program per folder, and a folder
+// where neither can be locked refuses the start, saying where and why.
+TEST(SingleInstance, ALockFileThatIsAFolderIsReplacedByTheSpareNeverIgnored) {
     const testing::TempDir dir;
     fs::create_directory(dir / INSTANCE_LOCK_FILE);
     const InWorkingFolder in(dir.path());
-    const FolderLock lock = lock_working_folder(HOLDER_WINDOW);
-    EXPECT_EQ(lock.outcome, FolderLock::Outcome::Unguarded);
-    EXPECT_EQ(lock.lock, nullptr);
+    {
+        const FolderLock console = lock_working_folder(HOLDER_CONSOLE);
+        ASSERT_EQ(console.outcome, FolderLock::Outcome::Held);
+        EXPECT_EQ(working_folder_holder(), HOLDER_CONSOLE);
+        EXPECT_EQ(lock_working_folder(HOLDER_WINDOW).outcome, FolderLock::Outcome::Busy);
+    }
+    EXPECT_EQ(lock_working_folder(HOLDER_WINDOW).outcome, FolderLock::Outcome::Held);
+
+    fs::remove(dir / SPARE_LOCK_FILE);
+    fs::create_directory(dir / SPARE_LOCK_FILE);
+    const FolderLock refused = lock_working_folder(HOLDER_WINDOW);
+    EXPECT_EQ(refused.outcome, FolderLock::Outcome::Refused);
+    EXPECT_EQ(refused.lock, nullptr);
+    const std::string start =
+        "无法锁定数据文件夹中的 cellora.lock，Cellora 不启动，以免两个程序同时记录: " +
+        path_to_utf8(fs::current_path()) + " (";
+    EXPECT_TRUE(refused.refusal.starts_with(start)) << refused.refusal;
 }
 
 TEST(SingleInstance, EachFolderHasItsOwnKey) {

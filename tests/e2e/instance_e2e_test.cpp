@@ -2,9 +2,12 @@
 // real program on an X server with a tray host (with_tray_host.sh): a second
 // window start brings the first one's window and ends with 0, a console start
 // beside it says so in one line and ends with 1, a window start beside a
-// console monitor says so in a message box and ends with 1, a killed holder's
-// lock is taken over, SIGTERM/SIGINT/SIGHUP end the window with 0 and a whole
-// log, and a hidden start on a desktop without a tray shows its window.
+// console monitor says so in a message box and ends with 1, as does one beside
+// a holder that never answers, a killed holder's lock is taken over,
+// SIGTERM/SIGINT/SIGHUP end the window with 0 and a whole log (also a TERM
+// that comes while it starts), a pipe under the log's name holds nothing, and
+// a hidden start on a desktop without a tray shows its window.
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -42,6 +45,9 @@ using testing::REACT;
 using testing::read_bytes;
 using testing::TempDir;
 
+// How long a later start waits for a holder's answer (HOLDER_PATIENCE).
+constexpr std::chrono::milliseconds HOLDER_PATIENCE_MS{10000};
+
 // A copy of the program in a folder of its own, past its first run, reading
 // a fake discharging laptop; its sockets and icon file in a runtime folder
 // of the test's.
@@ -74,10 +80,18 @@ public:
     fs::path path(std::string_view name) const { return tmp_ / name; }
 
 private:
+    // A session bus that is not there: the window's accessibility bridge asks
+    // for the bus while the window is built, and with no address at all the
+    // D-Bus library "autolaunches" one, a child process (dbus-launch along
+    // PATH, which talks to the X server and may start a daemon) that the
+    // window waits for before it docks its icon or logs a row. Whenever that
+    // child was slow or stuck, no icon and no row came for 40 s. An address
+    // that fails at once keeps the XEmbed tray and nothing waits.
     std::vector<std::string> environment() const {
         return {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb",
                 "CELLORA_POWER_SUPPLY=" + (tmp_ / "ps").string(),
-                "XDG_RUNTIME_DIR=" + (tmp_ / "run").string()};
+                "XDG_RUNTIME_DIR=" + (tmp_ / "run").string(),
+                "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (tmp_ / "no-session-bus").string()};
     }
 
     std::string display_;
@@ -196,6 +210,71 @@ TEST_F(InstanceEndToEnd, TerminationSignalsEndTheWindowWithStatusZeroAndAWholeLo
         const std::string log = read_bytes(installed.log());
         EXPECT_TRUE(log.ends_with("\r\n")) << log;
     }
+}
+
+// A holder that takes the request and never answers (stopped here; hung
+// elsewhere): the later start waited 10 s and ended with 0, showing nothing.
+// It says so in its message box and ends with 1.
+TEST_F(InstanceEndToEnd, AHolderThatNeverAnswersIsNamedInAMessageBoxAndTheStartEndsWithOne) {
+    const Installed installed(tray_display());
+    Child holder = installed.start({"--minimized"});
+    wait_for_icon(installed, holder);
+    ASSERT_EQ(::kill(holder.pid(), SIGSTOP), 0);
+
+    Child later = installed.start({});
+    const Program program(installed.display(), later.pid());
+    std::optional<testing::ProcessWindow> box;
+    const bool shown = poll_until(
+        [&] {
+            const auto windows = program.viewable_top_levels();
+            if (!windows.empty()) box = windows.front();
+            return box.has_value();
+        },
+        HOLDER_PATIENCE_MS + REACT);
+    ::kill(holder.pid(), SIGCONT);
+    ASSERT_TRUE(shown) << "no message box showed; running: " << later.running();
+    EXPECT_EQ(testing::window_title(installed.display(), box->id), "Cellora");
+    EXPECT_FALSE(program.main_window().has_value()) << "a main window was built";
+    ASSERT_TRUE(testing::request_window_close(installed.display(), box->id));
+    const auto status = later.wait_exit(REACT);
+    ASSERT_TRUE(status.has_value()) << "closing the box did not end the start";
+    EXPECT_EQ(*status, 1);
+    EXPECT_TRUE(holder.running());
+}
+
+// A TERM that comes while the program is still starting ended it with 143
+// (the system's default) in the first moments of the window mode. Sent here
+// while the program starts with it blocked, as a starter may hand it over,
+// it waits for the program's first step, which takes it: status 0, before a
+// window or a row was made.
+TEST_F(InstanceEndToEnd, ATermDuringTheStartEndsTheWindowModeWithZero) {
+    const Installed installed(tray_display());
+    sigset_t term;
+    sigset_t before;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &term, &before), 0);
+    Child app = installed.start({});
+    ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, &before, nullptr), 0);
+    ASSERT_TRUE(app.started());
+    ::kill(app.pid(), SIGTERM);
+    const auto status = app.wait_exit(REACT);
+    ASSERT_TRUE(status.has_value()) << "the program did not end on the signal";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(log_rows(installed.log()), 0u);
+}
+
+// A pipe under the log's name held the window mode in open() for good, deaf
+// to SIGTERM. The window runs without its log and ends on the signal.
+TEST_F(InstanceEndToEnd, APipeUnderTheLogsNameNeitherHoldsTheWindowNorDeafensIt) {
+    const Installed installed(tray_display());
+    ASSERT_EQ(::mkfifo(installed.log().c_str(), 0600), 0);
+    Child app = installed.start({"--minimized"});
+    wait_for_icon(installed, app);
+    ::kill(app.pid(), SIGTERM);
+    const auto status = app.wait_exit(REACT);
+    ASSERT_TRUE(status.has_value()) << "the program did not end on the signal";
+    EXPECT_EQ(*status, 0);
 }
 
 TEST(MinimizedWithoutTray, TheWindowShowsWhenNoIconIsUpAFewSecondsAfterStart) {

@@ -66,22 +66,31 @@ private:
 
 } // namespace
 
-std::optional<FileIdentity> file_identity(const std::filesystem::path& path) {
+std::optional<FileStatus> file_status(const std::filesystem::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return identity_of(st);
+    return FileStatus{identity_of(st), static_cast<std::uint64_t>(st.st_size)};
 }
 
 std::unique_ptr<AppendFile> open_append_file(const std::filesystem::path& path) {
-    const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
+    // O_NONBLOCK: opening a pipe for writing waits for a reader, deaf to
+    // every signal the program stops on; with it the open returns at once
+    // and the check below refuses what it opened.
+    const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK;
     int fd;
     do {
         fd = ::open(path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) throw std::system_error(errno, std::generic_category(), "open");
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = ENXIO;
+    else if (::fcntl(fd, F_SETFL, O_APPEND) != 0)
+        error = errno;
+    if (error != 0) {
         ::close(fd);
         throw std::system_error(error, std::generic_category(), "open");
     }

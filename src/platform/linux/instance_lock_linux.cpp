@@ -35,8 +35,18 @@ std::unique_ptr<InstanceLock> InstanceLock::try_acquire(const std::filesystem::p
     // remove or replace it all the same, a lock on the old inode would guard
     // nothing, hence the check after locking and the fresh try.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        // O_NONBLOCK: a pipe under the lock's name must not hold the start.
+        const int fd =
+            ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
         if (fd < 0) fail("open lock file");
+        struct stat opened {};
+        const int kind_error =
+            ::fstat(fd, &opened) != 0 ? errno : (S_ISREG(opened.st_mode) ? 0 : ENXIO);
+        if (kind_error != 0) {
+            ::close(fd);
+            errno = kind_error;
+            fail("open lock file");
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             ::close(fd);
@@ -65,8 +75,13 @@ std::unique_ptr<InstanceLock> InstanceLock::try_acquire(const std::filesystem::p
 }
 
 std::string InstanceLock::read_text(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return {};
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return {};
+    }
     char buffer[64];
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     ::close(fd);

@@ -1,6 +1,7 @@
 #include "platform/read_at_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,11 +39,18 @@ private:
 } // namespace
 
 std::unique_ptr<ReadAtFile> open_read_at_file(const std::filesystem::path& path) {
+    // O_NONBLOCK: a pipe under the log's name would hold the open until a
+    // writer comes; only a regular file is read.
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
     return std::make_unique<PosixReadAtFile>(fd);
 }
 

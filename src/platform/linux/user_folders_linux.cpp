@@ -75,6 +75,10 @@ std::string instance_channel_name(std::string_view key) {
 
 FolderTrust folder_trust(const fs::path& folder) {
     struct stat info {};
+    // The name itself first: in a shared folder anyone may plant a link
+    // under our folder's name, and its target may well be the user's own.
+    if (::lstat(folder.c_str(), &info) != 0) return FolderTrust::Own;
+    if (S_ISLNK(info.st_mode) && info.st_uid != ::geteuid()) return FolderTrust::ForeignLink;
     if (::stat(folder.c_str(), &info) != 0) return FolderTrust::Own;
     if (info.st_uid != ::geteuid()) return FolderTrust::OtherOwner;
     // A folder group-writable for the user's own primary group (Debian's

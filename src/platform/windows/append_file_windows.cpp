@@ -105,7 +105,7 @@ private:
 
 } // namespace
 
-std::optional<FileIdentity> file_identity(const std::filesystem::path& path) {
+std::optional<FileStatus> file_status(const std::filesystem::path& path) {
     // No access to the content, and every sharing mode, so that this look
     // never stands in the way of anyone who has the file open.
     const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
@@ -116,7 +116,8 @@ std::optional<FileIdentity> file_identity(const std::filesystem::path& path) {
     const bool ok = GetFileInformationByHandle(file, &info);
     CloseHandle(file);
     if (!ok) return std::nullopt;
-    return identity_of(info);
+    return FileStatus{identity_of(info),
+                      (std::uint64_t{info.nFileSizeHigh} << 32) | std::uint64_t{info.nFileSizeLow}};
 }
 
 std::unique_ptr<AppendFile> open_append_file(const std::filesystem::path& path) {
@@ -127,6 +128,11 @@ std::unique_ptr<AppendFile> open_append_file(const std::filesystem::path& path) 
                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         throw std::system_error(errno_from(GetLastError()), std::generic_category(), "open");
+    // A pipe or a device under the log's name is refused as on Linux.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        throw std::system_error(ENXIO, std::generic_category(), "open");
+    }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(file, &info)) {
         const DWORD error = GetLastError();

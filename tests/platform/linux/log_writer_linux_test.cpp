@@ -1,11 +1,21 @@
 // The log writer on what only POSIX file systems do: a file deleted while it
-// is open lives on unnamed, and a symbolic link can stand for the log.
+// is open lives on unnamed, a symbolic link can stand for the log, and a
+// named pipe can take its name.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
+#include "core/log_loader.h"
 #include "core/log_writer.h"
+#include "core/sample_sink.h"
 #include "support/temp_dir.h"
 
 namespace cellora {
@@ -55,6 +65,54 @@ TEST(LogWriterLinux, PuttingTheHeaderInFrontKeepsALinkALinkAndTheFilesMode) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "elsewhere"),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// Runs `check` in a child process: what hangs there cannot hang the test.
+// The child's exit status, or nothing when it was still running after the
+// budget (and was killed).
+std::optional<int> in_child(const std::function<int()>& check) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(check());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+struct NoSamples : SampleSink {
+    void append_sample(LocalTime, double, std::uint8_t) override {}
+};
+
+// A pipe named battery_log.csv held both modes in open(), deaf to every
+// signal. It is refused at once, with or without a reader at its other end.
+TEST(LogWriterLinux, APipeUnderTheLogsNameIsRefusedWithoutWaiting) {
+    for (const bool reader : {false, true}) {
+        SCOPED_TRACE(reader ? "a reader at the other end" : "no reader");
+        TempDir dir;
+        const auto path = dir / "battery_log.csv";
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        const int other_end = reader ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        const auto status = in_child([&] {
+            try {
+                LogWriter::open_append(path);
+                return 1;
+            } catch (const LogError& e) {
+                if (e.error_number() != ENXIO) return 2;
+            }
+            NoSamples sink;
+            return load_history_from_csv(path, sink) == 0 ? 0 : 3;
+        });
+        if (other_end >= 0) ::close(other_end);
+        ASSERT_TRUE(status.has_value()) << "the open waited for the pipe";
+        EXPECT_EQ(*status, 0) << "1: opened, 2: another error, 3: rows loaded";
+    }
 }
 
 } // namespace

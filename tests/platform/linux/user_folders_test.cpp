@@ -133,5 +133,29 @@ TEST(WorkingDir, FoldersOthersCanWriteAreLeftForTheUserFolderOrRefused) {
               "数据文件夹不安全，Cellora 不在其中读写: " + theirs.string() + " (它属于另一个用户)");
 }
 
+// $XDG_DATA_HOME in a shared folder: another user plants `cellora` there as
+// a link to a folder of the user's own (another program's settings). The
+// link is refused before anything is read or written through it; a link
+// the user made is followed.
+TEST(WorkingDir, ALinkAnotherUserMadeIsNeverFollowed) {
+    const TempDir dir;
+    const fs::path shared = folder_with(dir, "shared", 01777, ::geteuid(), ::getegid());
+    const fs::path victim = folder_with(dir, "other-app", 0700, ::geteuid(), ::getegid());
+    testing::write_bytes(victim / "config.json", "{\"theirs\": 1}");
+    const fs::path planted = shared / "cellora";
+    fs::create_directory_symlink(victim, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), OTHER_USER, OTHER_GROUP), 0);
+
+    EXPECT_EQ(platform::folder_trust(planted), FolderTrust::ForeignLink);
+    const WorkingDirChoice refused = choose_working_dir(dir / "missing-file" / "bin", planted);
+    EXPECT_TRUE(refused.folder.empty());
+    EXPECT_EQ(refused.refusal, "数据文件夹不安全，Cellora 不在其中读写: " + planted.string() +
+                                   " (它是另一个用户建立的链接)");
+    EXPECT_EQ(std::distance(fs::directory_iterator(victim), fs::directory_iterator()), 1);
+
+    ASSERT_EQ(::lchown(planted.c_str(), ::geteuid(), ::getegid()), 0);
+    EXPECT_EQ(choose_working_dir(dir / "missing-file" / "bin", planted).folder, planted);
+}
+
 } // namespace
 } // namespace cellora
