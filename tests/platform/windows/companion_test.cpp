@@ -35,12 +35,18 @@ fs::path lay_out_programs(const TempDir& dir, const fs::path& window_program) {
     return folder;
 }
 
-TEST(Companion, APromptWaitsForTheVersionBeforeItGoesOn) {
+// The prompt runs the companion, not the window program beside it (a stand-in
+// here that would leave its arguments behind), and waits for its line.
+TEST(Companion, APromptFindsItFirstAndWaitsForTheVersion) {
     const TempDir dir;
-    const fs::path folder = lay_out_programs(dir, CELLORA_EXE);
+    const fs::path folder = lay_out_programs(dir, CONSOLE_PROBE_EXE);
+    const fs::path args_file = dir / "arguments";
+    SetEnvironmentVariableW(L"CELLORA_PROBE_ARGS_FILE", args_file.c_str());
     Child prompt(system_program(L"cmd.exe"), L"/c \"cellora --version & echo next\"", folder);
     EXPECT_EQ(prompt.wait_exit(120s), 0);
+    SetEnvironmentVariableW(L"CELLORA_PROBE_ARGS_FILE", nullptr);
     EXPECT_EQ(prompt.all_output(), "Cellora " CELLORA_VERSION "\r\nnext\r\n");
+    EXPECT_FALSE(fs::exists(args_file));
 }
 
 TEST(Companion, TheWindowFormsAreHandedToTheWindowProgram) {
