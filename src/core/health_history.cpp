@@ -52,7 +52,17 @@ Subscription HealthHistory::subscribe(std::function<void()> handler) const {
 }
 
 void HealthHistory::changed() {
-    for (const auto& [id, handler] : *handlers_) handler();
+    // By the ids of this moment: a handler may end any subscription, its
+    // own too, or add one (heard from the next change on).
+    const auto handlers = handlers_;
+    std::vector<std::uint64_t> ids;
+    for (const auto& entry : *handlers) ids.push_back(entry.first);
+    for (const std::uint64_t id : ids) {
+        const auto it = handlers->find(id);
+        if (it == handlers->end()) continue;
+        const std::function<void()> handler = it->second;
+        handler();
+    }
 }
 
 } // namespace cellora

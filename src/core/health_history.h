@@ -40,7 +40,7 @@ public:
     void clear();
 
     // `handler` runs after every change of rows(): a row written, or all
-    // cleared. It may not add or end subscriptions.
+    // cleared.
     [[nodiscard]] Subscription subscribe(std::function<void()> handler) const;
 
 private:

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "core/battery_log.h"
+#include "core/health_log.h"
 #include "support/fake_power_supply.h"
 #include "support/temp_dir.h"
 
@@ -130,6 +131,7 @@ protected:
 
 TEST_F(ConsoleProcess, LogsBesideTheExecutableAndStopsOnCtrlC) {
     write_discharging_laptop(tmp / "ps");
+    write_supply(tmp / "ps" / "BAT0", {{"cycle_count", "57"}});
     Child child = start(exe, {"--minimized", "--cli"}, tmp / "elsewhere",
                         {"CELLORA_POWER_SUPPLY=" + (tmp / "ps").string()});
     const std::string first_row_end = "剩余秒数: 14400\n";
@@ -149,6 +151,10 @@ TEST_F(ConsoleProcess, LogsBesideTheExecutableAndStopsOnCtrlC) {
     EXPECT_EQ(read_bytes(tmp / "app" / "battery_log.csv"),
               std::string(LOG_HEADER) + m[1].str() + ",85.71428571428571,14400,0\r\n");
     EXPECT_FALSE(std::filesystem::exists(tmp / "elsewhere" / "battery_log.csv"));
+    // The day's health row beside it, from the same reading.
+    EXPECT_EQ(read_bytes(tmp / "app" / "battery_health.csv"),
+              std::string(HEALTH_LOG_HEADER) + "\r\n" + m[1].str().substr(0, 10) +
+                  ",35000,40000,57\r\n");
 }
 
 TEST_F(ConsoleProcess, WithoutABatteryTheErrorEndsTheRunAndTheLogHoldsTheHeader) {

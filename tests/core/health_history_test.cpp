@@ -43,10 +43,18 @@ TEST(HealthHistory, KeepsTheLoadedAndWrittenRowsAndTellsEveryChange) {
     EXPECT_TRUE(history.rows().empty());
     EXPECT_EQ(read_bytes(path), HEADER);
 
+    // A listener may end its own subscription while it is told.
+    Subscription once;
+    once = history.subscribe([&] {
+        ++told;
+        once.cancel();
+    });
     subscription.cancel();
     history.record(from_civil({2024, 5, 2, 9, 0, 0}), reading(44900));
-    EXPECT_EQ(told, 2);
-    EXPECT_EQ(history.rows().size(), 1u);
+    EXPECT_EQ(told, 3);
+    history.record(from_civil({2024, 5, 3, 9, 0, 0}), reading(44800));
+    EXPECT_EQ(told, 3);
+    EXPECT_EQ(history.rows().size(), 2u);
 }
 
 TEST(HealthHistory, AnUnreadableFileIsNeitherShownNorWritten) {

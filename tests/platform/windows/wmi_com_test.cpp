@@ -43,7 +43,8 @@ TEST(WmiCom, BatteryReadingsUseOneConnectionAndFindNoBatteryHere) {
 
 TEST(WmiCom, BatteryClassesOfRootWmiHaveNoInstanceHere) {
     const auto connection = create_wmi_connector()->connect("root\\wmi");
-    for (const char* name : {"BatteryStatus", "BatteryStaticData", "BatteryFullChargedCapacity"})
+    for (const char* name :
+         {"BatteryStatus", "BatteryStaticData", "BatteryFullChargedCapacity", "BatteryCycleCount"})
         EXPECT_THAT(connection->enumerate(name), ::testing::IsEmpty()) << name;
 }
 
