@@ -87,7 +87,8 @@ PowerStatus merge_battery_status(const std::optional<platform::SystemBatteryInfo
                                        detailed->remaining_capacity_mwh,
                                        detailed->full_charged_capacity_mwh,
                                        detailed->designed_capacity_mwh,
-                                       detailed->voltage_mv};
+                                       detailed->voltage_mv,
+                                       detailed->cycle_count};
     }
     return status;
 }

@@ -20,7 +20,8 @@ public:
 };
 
 // The seven keys that are present together when the detailed reading answered;
-// each may still be null.
+// each may still be null. The cycle count rides along for the health log
+// only: the log's rows and the information cards leave it out.
 struct DetailedStatus {
     std::optional<bool> charging;
     std::optional<std::int64_t> charge_rate_mw;
@@ -29,6 +30,7 @@ struct DetailedStatus {
     std::optional<std::int64_t> full_charged_capacity_mwh;
     std::optional<std::int64_t> designed_capacity_mwh;
     std::optional<std::int64_t> voltage_mv;
+    std::optional<std::int64_t> cycle_count = std::nullopt;
     bool operator==(const DetailedStatus&) const = default;
 };
 
@@ -59,6 +61,9 @@ struct PowerStatus {
     }
     std::optional<std::int64_t> voltage_mv() const {
         return detail ? detail->voltage_mv : std::nullopt;
+    }
+    std::optional<std::int64_t> cycle_count() const {
+        return detail ? detail->cycle_count : std::nullopt;
     }
 };
 

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/battery_status.h"
 #include "core/local_time.h"
 
 namespace cellora {
@@ -32,5 +35,23 @@ struct HealthRow {
 // The rows of the file in file order, damaged lines skipped; an absent file
 // gives none. Throws std::runtime_error only when an existing file cannot be read.
 std::vector<HealthRow> load_health_log(const std::filesystem::path& path);
+
+// battery_health.csv in the folder of the given battery_log.csv.
+std::filesystem::path health_log_path(const std::filesystem::path& log_path);
+
+// The calendar day of a local time.
+LocalDate local_date(LocalTime time);
+// "2024-05-01"
+std::string format_date(LocalDate date);
+
+// The day's row from one reading: the capacities and the cycle count as the
+// reading has them; nothing when its full-charge capacity is missing or 0.
+std::optional<HealthRow> health_row_of(LocalDate day, const PowerStatus& reading);
+
+// One row, CR LF included; a null is an empty field: 2024-05-01,45210,50000,
+std::string format_health_row(const HealthRow& row);
+// The row a line (without its line break) holds; nothing for a damaged line
+// or the header.
+std::optional<HealthRow> parse_health_row(std::string_view line);
 
 } // namespace cellora

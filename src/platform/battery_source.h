@@ -32,6 +32,8 @@ struct DetailedReading {
     std::optional<std::int64_t> discharge_rate_mw;
     std::optional<bool> power_online;
     std::optional<bool> charging;
+    // Full cycles the battery has been through, as its gauge counts them.
+    std::optional<std::int64_t> cycle_count;
 
     bool operator==(const DetailedReading&) const = default;
 };

@@ -44,8 +44,19 @@ private:
     std::deque<std::optional<platform::SystemBatteryInfo>> list_;
 };
 
+class FixedDetail : public platform::DetailedBatterySource {
+public:
+    explicit FixedDetail(platform::DetailedReading reading) : reading_(reading) {}
+    std::optional<platform::DetailedReading> read() override { return reading_; }
+
+private:
+    platform::DetailedReading reading_;
+};
+
 class StepClock : public Clock {
 public:
+    StepClock() = default;
+    explicit StepClock(LocalTime start) : t(start) {}
     LocalTime t = from_civil({2024, 5, 1, 14, 3, 27, 900000});
     LocalTime now() override {
         const LocalTime current = t;
@@ -113,6 +124,31 @@ TEST(MonitorBattery, AnUnopenableLogIsTheOnlyLine) {
                                        dir / "no-such-folder" / "battery_log.csv", 1);
     EXPECT_EQ(run.output.rfind("发生错误: [Errno ", 0), 0u) << run.output;
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1);
+}
+
+TEST(MonitorBattery, WritesEachDaysFirstCapacityToTheHealthLogBesideTheLog) {
+    TempDir dir;
+    // A restart on 1 May: that day is in the file already.
+    const std::string before =
+        "date,full_charged_capacity_mwh,designed_capacity_mwh,cycle_count\r\n"
+        "2024-05-01,45300,50000,311\r\n";
+    write_bytes(dir / "battery_health.csv", before);
+    platform::DetailedReading detail;
+    detail.full_charged_capacity_mwh = 45210;
+    detail.designed_capacity_mwh = 50000;
+    detail.cycle_count = 312;
+    BatteryReader reader(
+        std::make_unique<ListSystem>(std::deque<std::optional<platform::SystemBatteryInfo>>{
+            platform::SystemBatteryInfo{85.0, 9840, false}}),
+        std::make_unique<FixedDetail>(detail));
+    StepClock clock(from_civil({2024, 5, 1, 23, 59, 45}));
+    std::ostringstream out;
+    int pauses = 0;
+    monitor_battery(
+        reader, clock, out, [&](std::chrono::milliseconds) { return ++pauses == 4; }, 10,
+        dir / "battery_log.csv");
+    // 23:59:45, 23:59:55 and 00:00:05, 00:00:16: one row, for 2 May.
+    EXPECT_EQ(read_bytes(dir / "battery_health.csv"), before + "2024-05-02,45210,50000,312\r\n");
 }
 
 } // namespace

@@ -1,0 +1,103 @@
+#include "core/line_appender.h"
+
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+namespace cellora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<char> last_byte(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char last;
+    if (!in.seekg(-1, std::ios::end) || !in.get(last)) return std::nullopt;
+    return last;
+}
+
+} // namespace
+
+LineAppender::LineAppender(fs::path path, std::string header, AppendFileOpener opener)
+    : path_(std::move(path)), header_(std::move(header)), opener_(std::move(opener)) {}
+
+void LineAppender::open() {
+    file_.reset();
+    torn_ = false;
+    try {
+        file_ = opener_ ? opener_(path_) : platform::open_append_file(path_);
+    } catch (const std::system_error& e) {
+        throw LogError(file_error_message(e.code().value(), path_));
+    }
+    try {
+        const auto size = file_->size();
+        if (size && *size == 0) {
+            write(header_);
+        } else {
+            const auto last = last_byte(path_);
+            if (last == '\r')
+                write("\n");
+            else if (last && *last != '\n')
+                write("\r\n");
+        }
+    } catch (const LogError&) {
+        // Not ready for lines: the next line tries the whole opening again.
+        file_.reset();
+        throw;
+    }
+}
+
+void LineAppender::write(std::string_view bytes) {
+    const platform::WriteResult result = file_->append(bytes);
+    if (result.error == 0) {
+        torn_ = false;
+        return;
+    }
+    if (result.written > 0) {
+        // Part of the bytes landed: cut them away again, so the file ends
+        // with its last whole line, or else begin the next line on a line of
+        // its own. A retry would put the landed bytes in twice.
+        const auto size = file_->size();
+        if (!size || *size < result.written || file_->truncate(*size - result.written) != 0)
+            torn_ = true;
+    }
+    throw LogError(file_error_message(result.error, path_));
+}
+
+void LineAppender::append_line(std::string_view line) {
+    // One stat a line: a file deleted or moved away while open would
+    // otherwise swallow every later line.
+    if (!file_ || platform::file_identity(path_) != file_->identity()) open();
+    if (!torn_) {
+        write(line);
+        return;
+    }
+    std::string mended = "\r\n";
+    mended += line;
+    write(mended);
+}
+
+void LineAppender::create_fresh() {
+    file_.reset();
+    torn_ = false;
+    try {
+        file_ = opener_ ? opener_(path_) : platform::open_append_file(path_);
+    } catch (const std::system_error& e) {
+        throw LogError(file_error_message(e.code().value(), path_));
+    }
+    try {
+        if (const int error = file_->truncate(0)) throw LogError(file_error_message(error, path_));
+        write(header_);
+    } catch (const LogError&) {
+        // The next line opens the file anew and puts the header in.
+        file_.reset();
+        throw;
+    }
+}
+
+void LineAppender::close() {
+    file_.reset();
+}
+
+} // namespace cellora
