@@ -45,6 +45,13 @@ ul.sessions .state { min-width: 48px; }
 }
 )";
 
+// "2025-05-01 12:00:00".
+std::string time_text(LocalTime t) {
+    std::string text = format_iso_seconds(t);
+    text[10] = ' ';
+    return text;
+}
+
 std::string or_dash(const std::optional<std::int64_t>& v, const char* unit) {
     return v ? fmt::format("{} {}", *v, unit) : "-";
 }
@@ -60,7 +67,10 @@ void fact(std::string& out, const char* name, const std::string& value) {
 void battery_section(std::string& out, const BatteryReport& r) {
     out += "<section id=\"battery\">\n<h2>电池信息</h2>\n<table class=\"facts\">\n";
     const std::string live_missing = REPORT_NO_BATTERY;
-    fact(out, "电池", r.battery_detected ? r.battery_name.value_or("-") : live_missing);
+    if (!r.battery_detected)
+        fact(out, "电池", live_missing);
+    else if (r.battery_name)
+        fact(out, "电池", *r.battery_name);
     if (r.battery_detected && r.percent)
         fact(out, "当前电量",
              fmt::format("{:.1f}%，{}", *r.percent,
@@ -79,7 +89,7 @@ void battery_section(std::string& out, const BatteryReport& r) {
              ? live_missing
              : (r.voltage_mv ? fmt::format("{:.3f} V", static_cast<double>(*r.voltage_mv) / 1000.0)
                              : "-"));
-    fact(out, "报告时间", format_iso_seconds(r.generated_at).replace(10, 1, " "));
+    fact(out, "报告时间", time_text(r.generated_at));
     fact(out, "程序版本", "Cellora " + r.program_version);
     out += "</table>\n</section>\n";
 }
@@ -182,8 +192,7 @@ std::string battery_report_html(const BatteryReport& r) {
         "<title>Cellora 电池报告 {}</title>\n<style>{}</style>\n</head>\n<body>\n<main>\n",
         escape_html(day), STYLE);
     out += fmt::format("<h1>电池报告</h1>\n<p class=\"meta\">{} · Cellora {}</p>\n",
-                       escape_html(format_iso_seconds(r.generated_at).replace(10, 1, " ")),
-                       escape_html(r.program_version));
+                       escape_html(time_text(r.generated_at)), escape_html(r.program_version));
     battery_section(out, r);
     capacity_section(out, r);
     usage_section(out, r);

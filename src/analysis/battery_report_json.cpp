@@ -14,7 +14,8 @@ namespace cellora {
 
 namespace {
 
-using nlohmann::json;
+// Keys in the order a reader meets them on the page.
+using json = nlohmann::ordered_json;
 
 template <typename T> json value_or_null(const std::optional<T>& v) {
     if (!v) return nullptr;
