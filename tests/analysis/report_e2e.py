@@ -89,7 +89,12 @@ def command(exe, tmp):
     # Speeds 11 down to 6 points an hour: median 8.5.
     check(abs(data["endurance"]["full_charge_hours"] - 100 / 8.5) < 1e-9, "full charge hours")
     stamp = data["generated_at"]
-    check(datetime.datetime.fromisoformat(stamp).utcoffset() is not None, stamp)
+    check(stamp.endswith("+08:00"), stamp)
+    check(datetime.datetime.fromisoformat(stamp).utcoffset() == datetime.timedelta(hours=8), stamp)
+    sessions = data["recent_use"]["sessions"]
+    # Six mornings on battery and the charges after them but the last, still running.
+    check(len(sessions) == 11 and all(s["end"].endswith("+08:00") for s in sessions),
+          f"sessions {sessions}")
 
     import html5lib
 
@@ -156,12 +161,17 @@ def render(exe, tmp, keep):
 
 
 def main():
+    mode, exe = sys.argv[1], os.path.abspath(sys.argv[2])
+    if mode == "command":
+        # A zone 8 hours east of UTC, for the fixture's days and the program's
+        # alike, so the report's times must say +08:00.
+        os.environ["TZ"] = "CST-8"
+        time.tzset()
     # The fixture's days count back from today, and so do the program's: keep
     # midnight from falling between the two.
     now = datetime.datetime.now()
     if now.hour == 23 and now.minute >= 58:
         time.sleep((60 - now.minute) * 60 - now.second + 1)
-    mode, exe = sys.argv[1], os.path.abspath(sys.argv[2])
     keep = sys.argv[4] if len(sys.argv) > 4 and sys.argv[3] == "--keep" else None
     with tempfile.TemporaryDirectory(prefix="cellora-report-") as tmp:
         if mode == "command":
