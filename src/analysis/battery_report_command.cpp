@@ -1,7 +1,6 @@
 #include "analysis/battery_report_command.h"
 
 #include <exception>
-#include <filesystem>
 #include <vector>
 
 #include "analysis/battery_report_file.h"
@@ -12,18 +11,6 @@
 #include "core/program_paths.h"
 
 namespace cellora {
-
-namespace {
-
-// The reason alone: a filesystem_error's what() repeats the operation and
-// the path, which the line already names.
-std::string reason_of(const std::exception& e) {
-    if (const auto* fs = dynamic_cast<const std::filesystem::filesystem_error*>(&e))
-        return fs->code().message();
-    return e.what();
-}
-
-} // namespace
 
 int run_report_command(const std::filesystem::path& file, const std::filesystem::path& data_folder,
                        const std::optional<PowerStatus>& reading, LocalTime now, std::ostream& out,
@@ -39,7 +26,7 @@ int run_report_command(const std::filesystem::path& file, const std::filesystem:
         const std::vector<HealthRow> health = load_health_log(data_folder / HEALTH_LOG_FILE);
         write_battery_report(file, {series, sessions, health, reading, now, std::nullopt});
     } catch (const std::exception& e) {
-        err << "无法写入报告: " << reason_of(e) << std::endl;
+        err << "无法写入报告: " << report_failure_reason(e) << std::endl;
         return 1;
     }
     out << "报告已保存: " << path_to_utf8(file) << std::endl;

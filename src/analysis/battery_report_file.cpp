@@ -20,6 +20,12 @@ std::string battery_report_text(const BatteryReport& report, ReportFormat format
     return format == ReportFormat::Json ? battery_report_json(report) : battery_report_html(report);
 }
 
+std::string report_failure_reason(const std::exception& e) {
+    if (const auto* fs = dynamic_cast<const std::filesystem::filesystem_error*>(&e))
+        return fs->code().message();
+    return e.what();
+}
+
 void write_battery_report(const std::filesystem::path& path, const BatteryReportInputs& inputs) {
     const std::string text =
         battery_report_text(gather_battery_report(inputs), report_format_for(path));

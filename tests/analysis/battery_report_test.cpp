@@ -237,6 +237,9 @@ TEST(BatteryReport, CommandWritesFromTheFilesAndLeavesNothingWhenItCannot) {
     EXPECT_EQ(out2.str(), "");
     EXPECT_EQ(err2.str().rfind("无法写入报告: ", 0), 0u) << err2.str();
     EXPECT_GT(err2.str().size(), std::string("无法写入报告: \n").size());
+    std::ostringstream out3, err3;
+    EXPECT_EQ(run_report_command({}, dir.path(), std::nullopt, report_now(), out3, err3), 1);
+    EXPECT_EQ(err3.str(), "无法写入报告: 没有给出文件名\n");
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path() / "out"))
         ++entries;
