@@ -51,7 +51,10 @@ private:
 MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
                        MainWindowOptions options, QWidget* parent)
     : QWidget(parent), reader_(std::move(reader)), clock_(clock), options_(std::move(options)),
-      settings_(options_.config_path, std::cout) {
+      settings_(options_.config_path, std::cout),
+      // Beside the log, and off with it.
+      health_(options_.csv_path.empty() ? std::filesystem::path()
+                                        : health_log_path(options_.csv_path)) {
     update_ui_scale(this);
     resize(fit_to_screen(*this, QSize(s(WINDOW_WIDTH), s(WINDOW_HEIGHT))));
     setWindowTitle(QString());
@@ -273,6 +276,7 @@ void MainWindow::update_samples() {
             // A lost row must not cost the sample.
         }
     }
+    health_.record(now, reading);
     const SampleRun run = sampler_.finish_sample(high_drain_notify_);
     if (run.notice) notify(run.notice->title, run.notice->message);
     header_texts_.forecast_line.set(run.forecast.line);
@@ -310,6 +314,7 @@ void MainWindow::reset_history_and_csv() {
             log_.reset();
         }
     }
+    health_.clear();
     series_.clear();
     clear_plots(*history_chart(), *forecast_chart());
 }
