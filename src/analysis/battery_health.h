@@ -23,7 +23,7 @@ inline constexpr int ENDURANCE_WINDOW_DAYS = 30;
 inline constexpr std::int64_t MIN_ENDURANCE_SESSION_SECONDS = 600;
 
 // "当前健康度": full ÷ design × 100, as the information tab shows it; null
-// when either is missing or the design capacity is 0.
+// when either is missing or 0.
 std::optional<double> health_percent(std::optional<std::int64_t> full_mwh,
                                      std::optional<std::int64_t> design_mwh);
 
@@ -41,6 +41,16 @@ std::optional<double> monthly_health_loss(std::span<const HealthRow> rows, Local
 // ENDURANCE_WINDOW_DAYS before `now` and lasted MIN_ENDURANCE_SESSION_SECONDS
 // or more. Null when there is none.
 std::optional<double> full_charge_hours(std::span<const HistorySession> sessions, LocalTime now);
+
+// The pieces of the endurance, shared with the report's weekly figures.
+// The median (the mean of the middle two of an even count); null for none.
+std::optional<double> median(std::vector<double> values);
+// Points per hour a session drew, when it is a discharge session (on battery
+// or high drain) of MIN_ENDURANCE_SESSION_SECONDS or more; else null.
+std::optional<double> discharge_speed(const HistorySession& session);
+// 100 ÷ the speed: the hours a full charge lasts; null unless the speed is
+// above 0.
+std::optional<double> hours_for_speed(std::optional<double> speed_per_hour);
 
 // "{h}小时{m}分", hours and minutes cut toward zero; "-" for null.
 std::string format_hours_minutes(std::optional<double> hours);
