@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/test_clock.h"
 #include "core/battery_status.h"
 #include "core/local_time.h"
 #include "core/settings.h"
@@ -92,22 +93,6 @@ LocalTime last_time(const std::filesystem::path& path) {
     if (!t) throw std::runtime_error("no time in the last row of " + path.string());
     return *t;
 }
-
-// Starts one second after the log's last row; the test turns it.
-class TickClock final : public Clock {
-public:
-    explicit TickClock(LocalTime start) : time_(start) {}
-    LocalTime now() override { return time_; }
-    double elapsed_seconds() const { return ticks_; }
-    void tick() {
-        time_ = add_seconds(time_, 1.0);
-        ++ticks_;
-    }
-
-private:
-    LocalTime time_;
-    int ticks_ = 0;
-};
 
 class PaintCounter final : public QObject {
 public:
@@ -185,7 +170,7 @@ public:
     ~BenchWindow() { window_->hide(); }
 
     MainWindow& window() { return *window_; }
-    TickClock& clock() { return *clock_; }
+    testing::TestClock& clock() { return *clock_; }
     double load_seconds() const { return load_seconds_; }
 
     // What the event loop does after a timer or a press: the posted update
@@ -199,7 +184,8 @@ public:
     }
 
 private:
-    std::optional<TickClock> clock_;
+    // Starts one second after the log's last row; the benchmark turns it.
+    std::optional<testing::TestClock> clock_;
     std::optional<MainWindow> window_;
     double load_seconds_ = 0.0;
     QImage forecast_surface_;
@@ -223,7 +209,7 @@ void BM_WindowTick(benchmark::State& state, Paint paint) {
     const int forecast_redraws = forecast.data_redraws();
     const double cpu_start = process_cpu_seconds();
     for (auto _ : state) {
-        bench.clock().tick();
+        bench.clock().advance(1.0);
         window.update_power();
         window.update_samples();
         if (paint == Paint::full) bench.paint();

@@ -11,6 +11,7 @@
 #include "core/battery_status.h"
 #include "core/command_line.h"
 #include "core/console_monitor.h"
+#include "core/diagnostics.h"
 #include "core/local_time.h"
 #include "core/program_paths.h"
 #include "core/single_instance.h"
@@ -91,6 +92,7 @@ int run(std::vector<std::string_view> args) {
     }
     std::error_code ec;
     std::filesystem::current_path(choice.folder, ec);
+    diagnostics::keep_in_folder_when_asked(choice.folder);
 
     if (mode == Mode::Report) return run_report(report_file, choice.folder);
     if (mode == Mode::Console) return run_console();

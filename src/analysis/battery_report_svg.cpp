@@ -125,8 +125,9 @@ std::string capacity_chart_svg(std::span<const HealthRow> rows) {
     };
     // The dated ticks of the window's other charts.
     const LocalTime left{first * 86400 * US_PER_SECOND}, right{last * 86400 * US_PER_SECOND};
-    const auto ticks = time_ticks(left, right, tick_step(left, right));
-    const auto labels = time_tick_labels(ticks, left, right);
+    const TickStep step = tick_step(left, right);
+    const auto ticks = time_ticks(left, right, step);
+    const auto labels = time_tick_labels(ticks, left, right, step);
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         const double x =
             LEFT + seconds_between(left, ticks[i]) / seconds_between(left, right) * PLOT_W;

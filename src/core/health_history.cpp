@@ -2,17 +2,21 @@
 
 #include <exception>
 #include <span>
+#include <string>
+#include <utility>
+
+#include "core/diagnostics.h"
 
 namespace cellora {
 
-HealthHistory::HealthHistory(std::filesystem::path path)
-    : path_(std::move(path)),
-      handlers_(std::make_shared<std::map<std::uint64_t, std::function<void()>>>()) {
+HealthHistory::HealthHistory(std::filesystem::path path) : path_(std::move(path)) {
     if (path_.empty()) return;
     try {
         rows_ = load_health_log(path_);
         writer_.emplace(path_, rows_);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        diagnostics::report("health log",
+                            std::string("not read, nothing is written to it: ") + e.what());
         rows_.clear();
     }
 }
@@ -22,10 +26,11 @@ void HealthHistory::record(LocalTime now, const PowerStatus& reading) {
     try {
         if (auto row = writer_->record(now, reading)) {
             rows_.push_back(*row);
-            changed();
+            listeners_.notify();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Tried again with the next reading.
+        diagnostics::report("health log", std::string("row dropped: ") + e.what());
     }
 }
 
@@ -35,34 +40,18 @@ void HealthHistory::clear() {
         try {
             if (!writer_) writer_.emplace(path_, std::span<const HealthRow>{});
             writer_->clear();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            diagnostics::report("health log",
+                                std::string("not emptied, nothing more is written to it: ") +
+                                    e.what());
             writer_.reset();
         }
     }
-    changed();
+    listeners_.notify();
 }
 
 Subscription HealthHistory::subscribe(std::function<void()> handler) const {
-    const std::uint64_t id = next_id_++;
-    handlers_->emplace(id, std::move(handler));
-    std::weak_ptr<std::map<std::uint64_t, std::function<void()>>> weak = handlers_;
-    return Subscription([weak, id] {
-        if (auto handlers = weak.lock()) handlers->erase(id);
-    });
-}
-
-void HealthHistory::changed() {
-    // By the ids of this moment: a handler may end any subscription, its
-    // own too, or add one (heard from the next change on).
-    const auto handlers = handlers_;
-    std::vector<std::uint64_t> ids;
-    for (const auto& entry : *handlers) ids.push_back(entry.first);
-    for (const std::uint64_t id : ids) {
-        const auto it = handlers->find(id);
-        if (it == handlers->end()) continue;
-        const std::function<void()> handler = it->second;
-        handler();
-    }
+    return listeners_.subscribe(std::move(handler));
 }
 
 } // namespace cellora

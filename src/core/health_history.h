@@ -2,17 +2,15 @@
 // The health log of the running program: the rows battery_health.csv held at
 // start and those written since, the writer that adds each day's row, and
 // the listeners that show them.
-#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/battery_status.h"
 #include "core/health_log.h"
 #include "core/health_log_writer.h"
+#include "core/listener_list.h"
 #include "core/local_time.h"
 #include "core/subscription.h"
 
@@ -44,14 +42,10 @@ public:
     [[nodiscard]] Subscription subscribe(std::function<void()> handler) const;
 
 private:
-    void changed();
-
     std::filesystem::path path_;
     std::vector<HealthRow> rows_;
     std::optional<HealthLogWriter> writer_;
-    // Shared with the subscriptions, which may outlive the history.
-    std::shared_ptr<std::map<std::uint64_t, std::function<void()>>> handlers_;
-    mutable std::uint64_t next_id_ = 0;
+    ListenerList<> listeners_;
 };
 
 } // namespace cellora

@@ -28,10 +28,11 @@ void LineAppender::open() {
     try {
         file_ = opener_ ? opener_(path_) : platform::open_append_file(path_);
     } catch (const std::system_error& e) {
-        throw LogError(file_error_message(e.code().value(), path_));
+        throw LogError(e.code().value(), path_);
     }
     try {
         const auto size = file_->size();
+        left_at_ = size;
         if (size && *size == 0) {
             write(header_);
         } else {
@@ -52,6 +53,7 @@ void LineAppender::write(std::string_view bytes) {
     const platform::WriteResult result = file_->append(bytes);
     if (result.error == 0) {
         torn_ = false;
+        if (left_at_) *left_at_ += result.written;
         return;
     }
     if (result.written > 0) {
@@ -59,16 +61,22 @@ void LineAppender::write(std::string_view bytes) {
         // with its last whole line, or else begin the next line on a line of
         // its own. A retry would put the landed bytes in twice.
         const auto size = file_->size();
-        if (!size || *size < result.written || file_->truncate(*size - result.written) != 0)
+        if (!size || *size < result.written || file_->truncate(*size - result.written) != 0) {
             torn_ = true;
+            left_at_ = file_->size();
+        }
     }
-    throw LogError(file_error_message(result.error, path_));
+    throw LogError(result.error, path_);
 }
 
 void LineAppender::append_line(std::string_view line) {
     // One stat a line: a file deleted or moved away while open would
-    // otherwise swallow every later line.
-    if (!file_ || platform::file_identity(path_) != file_->identity()) open();
+    // otherwise swallow every later line, and another program's bytes without
+    // a line end, or a cut inside a line, would glue ours onto a broken one.
+    const auto now = platform::file_status(path_);
+    if (!file_ || !now || now->identity != file_->identity() ||
+        (left_at_ && now->size != *left_at_))
+        open();
     if (!torn_) {
         write(line);
         return;
@@ -84,10 +92,11 @@ void LineAppender::create_fresh() {
     try {
         file_ = opener_ ? opener_(path_) : platform::open_append_file(path_);
     } catch (const std::system_error& e) {
-        throw LogError(file_error_message(e.code().value(), path_));
+        throw LogError(e.code().value(), path_);
     }
     try {
-        if (const int error = file_->truncate(0)) throw LogError(file_error_message(error, path_));
+        if (const int error = file_->truncate(0)) throw LogError(error, path_);
+        left_at_ = 0;
         write(header_);
     } catch (const LogError&) {
         // The next line opens the file anew and puts the header in.

@@ -3,8 +3,10 @@
 // program's logs are kept: whatever happens to the file meanwhile (deleted or
 // moved while open, a full disk, a last line cut off by a power cut), every
 // whole line in it stays readable.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +47,9 @@ private:
     AppendFileOpener opener_;
     std::unique_ptr<platform::AppendFile> file_;
     bool torn_ = false; // the file ends inside a line that could not be cut away
+    // Where our last line left the file's end; another size at the next
+    // line means another program wrote or cut the file meanwhile.
+    std::optional<std::uint64_t> left_at_;
 };
 
 } // namespace cellora

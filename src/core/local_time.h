@@ -1,6 +1,7 @@
 #pragma once
 // Zone-less local wall-clock times, as the log writes them. A difference of
 // two LocalTimes is a wall-clock difference, exactly like the log's times.
+#include <chrono>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,11 @@ struct CivilTime {
     int hour = 0, minute = 0, second = 0, microsecond = 0;
     bool operator==(const CivilTime&) const = default;
 };
+
+// Days since 1970-01-01 of a proleptic Gregorian date (negative before it).
+constexpr std::int64_t days_from_civil(int y, int m, int d) {
+    return std::chrono::sys_days{std::chrono::year{y} / m / d}.time_since_epoch().count();
+}
 
 LocalTime from_civil(const CivilTime& c);
 CivilTime to_civil(LocalTime t);

@@ -13,6 +13,7 @@
 
 #include <utility>
 
+#include "core/diagnostics.h"
 #include "platform/app_id.h"
 #include "tray/tray_icon.h"
 
@@ -109,7 +110,11 @@ void DesktopNotifier::notify(const QString& title, const QString& message, const
             [this, title, message, image](QDBusPendingCallWatcher* done) {
                 done->deleteLater();
                 --pending_;
-                if (done->isError() && fallback_) fallback_(title, message, image);
+                if (!done->isError()) return;
+                diagnostics::report("notice", "the desktop's notification service answered " +
+                                                  done->error().name().toStdString() + ": " +
+                                                  done->error().message().toStdString());
+                if (fallback_) fallback_(title, message, image);
             });
 }
 

@@ -3,6 +3,7 @@
 #include "platform/window_effects.h"
 #include "widgets/colour_key.h"
 #include "widgets/desktop_composition.h"
+#include "widgets/fill_background.h"
 #include "widgets/rounded_shape.h"
 #include "widgets/ui_scale.h"
 
@@ -65,12 +66,7 @@ class PopupPanel : public QWidget {
 public:
     PopupPanel(QWidget* parent, bool glass) : QWidget(parent), glass_(glass) {
         setObjectName(QStringLiteral("panel"));
-        if (glass_) {
-            QPalette palette = this->palette();
-            palette.setColor(QPalette::Window, BACKGROUND);
-            setPalette(palette);
-            setAutoFillBackground(true);
-        }
+        if (glass_) fill_background(this, BACKGROUND);
     }
 
     bool glass() const { return glass_; }
@@ -249,10 +245,7 @@ CustomTrayPopup::CustomTrayPopup(QWidget* root, const PopupTexts& texts,
     column->addWidget(new ExitStrip(panel, [this] { exit_app(); }));
 
     if (glass) {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, BACKGROUND);
-        setPalette(palette);
-        setAutoFillBackground(true);
+        fill_background(this, BACKGROUND);
         // The native window must exist before the effects can reach it.
         platform::apply_glass_effect(static_cast<std::uintptr_t>(winId()));
         // Everything left white is see-through: only the texts and the

@@ -19,6 +19,7 @@
 #include "ui/range_chooser.h"
 #include "ui/session_list.h"
 #include "widgets/chart_widget.h"
+#include "widgets/fill_background.h"
 #include "widgets/ui_scale.h"
 
 namespace cellora {
@@ -29,10 +30,7 @@ const QColor PAGE_BACKGROUND(palette::PAGE);
 
 QWidget* make_panel(QWidget* parent) {
     auto* panel = new QWidget(parent);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, PAGE_BACKGROUND);
-    panel->setPalette(palette);
-    panel->setAutoFillBackground(true);
+    fill_background(panel, PAGE_BACKGROUND);
     return panel;
 }
 

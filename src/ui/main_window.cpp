@@ -8,10 +8,10 @@
 #include <QWindow>
 
 #include <exception>
-#include <iostream>
 #include <utility>
 
 #include "analysis/session_card.h"
+#include "core/diagnostics.h"
 #include "core/program_paths.h"
 #include "platform/native_window.h"
 #include "platform/system.h"
@@ -25,6 +25,7 @@
 #include "ui/settings_page.h"
 #include "ui/welcome_window.h"
 #include "widgets/animated_notebook.h"
+#include "widgets/fill_background.h"
 #include "widgets/screen_fit.h"
 #include "widgets/ui_scale.h"
 
@@ -58,10 +59,7 @@ MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
     update_ui_scale(this);
     resize(fit_to_screen(*this, QSize(s(WINDOW_WIDTH), s(WINDOW_HEIGHT))));
     setWindowTitle(QString());
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(QString::fromLatin1(WINDOW_BACKGROUND)));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    fill_background(this, WINDOW_BACKGROUND);
     // Making the native window applies the glass effect (see event()).
     winId();
 
@@ -203,7 +201,8 @@ bool MainWindow::reload_log_if_changed() {
     if (!series_.log_changed()) return false;
     // Another program rewrote the log where the series reads its loaded
     // percents back: the history becomes what the log holds now, as at start.
-    std::cerr << "battery_log.csv was rewritten by another program; history loaded again\n";
+    diagnostics::report("log",
+                        "battery_log.csv was rewritten by another program; history loaded again");
     series_.clear();
     load_history_from_csv(options_.csv_path, series_);
     return true;
@@ -215,8 +214,10 @@ void MainWindow::open_log() {
     // load now rather than at the next start.
     try {
         log_.emplace(LogWriter::open_append(options_.csv_path));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Runs without logging; sampling and the charts work on the series.
+        diagnostics::report("log",
+                            std::string("not opened, the window runs without it: ") + e.what());
         log_.reset();
     }
     load_history_from_csv(options_.csv_path, series_);
@@ -284,8 +285,9 @@ void MainWindow::update_samples() {
     if (log_) {
         try {
             log_->append_row(now, reading);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // A lost row must not cost the sample.
+            diagnostics::report("log", std::string("row dropped: ") + e.what());
         }
     }
     health_.record(now, reading);
@@ -329,8 +331,10 @@ void MainWindow::reset_history_and_csv() {
     if (!options_.csv_path.empty()) {
         try {
             log_.emplace(LogWriter::create_fresh(options_.csv_path));
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // No log for the rest of this run; the series is cleared anyway.
+            diagnostics::report("log", std::string("not emptied, the window runs without it: ") +
+                                           e.what());
             log_.reset();
         }
     }

@@ -7,6 +7,7 @@
 #include "analysis/sample_series.h"
 #include "core/battery_status.h"
 #include "core/local_time.h"
+#include "support/test_clock.h"
 
 namespace cellora::testing {
 
@@ -18,15 +19,6 @@ inline LocalTime at(int hour, int minute, int second = 0, int microsecond = 0) {
 inline LocalTime plus(LocalTime t, double seconds) {
     return add_seconds(t, seconds);
 }
-
-class FakeClock final : public Clock {
-public:
-    explicit FakeClock(LocalTime t) : now_(t) {}
-    LocalTime now() override { return now_; }
-
-private:
-    LocalTime now_;
-};
 
 inline PowerStatus on_battery(double percent) {
     PowerStatus s;

@@ -12,8 +12,8 @@ namespace cellora {
 namespace {
 
 using testing::at;
-using testing::FakeClock;
 using testing::plus;
+using testing::TestClock;
 
 const LocalTime T0 = at(9, 0);
 
@@ -149,7 +149,7 @@ TEST(ChartGeometry, TickSpacingIsAFifthOfTheMinutesHalvesToEven) {
 
 TEST(ChartGeometry, TimeWindows) {
     const auto minutes = TickStep::of_minutes;
-    FakeClock clock(at(20, 0));
+    TestClock clock(at(20, 0));
     const LocalTime wall = at(20, 0);
     const LocalTime now = at(12, 0);
     EXPECT_EQ(history_x_window({}, now, clock), (XWindow{plus(wall, -900), wall, minutes(2)}));

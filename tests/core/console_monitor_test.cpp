@@ -7,6 +7,7 @@
 
 #include "core/program_paths.h"
 #include "support/temp_dir.h"
+#include "support/test_clock.h"
 
 namespace cellora {
 namespace {
@@ -54,17 +55,8 @@ private:
     platform::DetailedReading reading_;
 };
 
-class StepClock : public Clock {
-public:
-    StepClock() = default;
-    explicit StepClock(LocalTime start) : t(start) {}
-    LocalTime t = from_civil({2024, 5, 1, 14, 3, 27, 900000});
-    LocalTime now() override {
-        const LocalTime current = t;
-        t = add_seconds(t, 10.3);
-        return current;
-    }
-};
+// Readings of the console monitor are 10 s apart, plus the time a reading takes.
+constexpr double MONITOR_STEP_SECONDS = 10.3;
 
 struct MonitorRun {
     std::string output;
@@ -75,7 +67,7 @@ struct MonitorRun {
 MonitorRun run_monitor(std::deque<std::optional<platform::SystemBatteryInfo>> readings,
                        const std::filesystem::path& log, int stop_after_pauses) {
     BatteryReader reader(std::make_unique<ListSystem>(std::move(readings)), nullptr);
-    StepClock clock;
+    testing::TestClock clock(from_civil({2024, 5, 1, 14, 3, 27, 900000}), MONITOR_STEP_SECONDS);
     std::ostringstream out;
     MonitorRun run;
     run.status = monitor_battery(
@@ -147,7 +139,7 @@ TEST(MonitorBattery, WritesEachDaysFirstCapacityToTheHealthLogBesideTheLog) {
         std::make_unique<ListSystem>(std::deque<std::optional<platform::SystemBatteryInfo>>{
             platform::SystemBatteryInfo{85.0, 9840, false}}),
         std::make_unique<FixedDetail>(detail));
-    StepClock clock(from_civil({2024, 5, 1, 23, 59, 45}));
+    testing::TestClock clock(from_civil({2024, 5, 1, 23, 59, 45}), MONITOR_STEP_SECONDS);
     std::ostringstream out;
     int pauses = 0;
     monitor_battery(

@@ -10,7 +10,7 @@ class TestClock final : public Clock {
 public:
     explicit TestClock(LocalTime start = from_civil({2024, 5, 1, 14, 3, 27, 0}),
                        double step_seconds = 0.0)
-        : time(start), step_seconds(step_seconds) {}
+        : time(start), step_seconds(step_seconds), start_(start) {}
 
     LocalTime now() override {
         const LocalTime current = time;
@@ -18,9 +18,14 @@ public:
         return current;
     }
     void advance(double seconds) { time = add_seconds(time, seconds); }
+    // Seconds since the start: the simulated battery's own clock.
+    double elapsed_seconds() const { return seconds_between(start_, time); }
 
     LocalTime time;
     double step_seconds;
+
+private:
+    LocalTime start_;
 };
 
 } // namespace cellora::testing

@@ -1,6 +1,7 @@
 // The history page on its own, fed by a hand-made session source: its two
 // views and the switch between them, the icon buttons, the session list and
 // its refresh rule; and the page inside the main window.
+#include "core/palette.h"
 #include "ui/history_page.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 
 #include "platform/sim/sim_battery.h"
 #include "support/temp_dir.h"
+#include "support/test_clock.h"
 #include "ui/main_window.h"
 #include "ui/range_chooser.h"
 #include "ui/session_list.h"
@@ -128,7 +130,7 @@ TEST_F(HistoryPageTest, StartsOnTheChartWithTheChartButtonBlue) {
     EXPECT_TRUE(near(list.pixelColor(5, 5), "#e2e6ea"));
     EXPECT_TRUE(near(list.pixelColor(16, 16), "#6c757d", 10));
     // The page background shows outside the rounded corner.
-    EXPECT_TRUE(near(chart.pixelColor(0, 0), "#f2f4fb", 40));
+    EXPECT_TRUE(near(chart.pixelColor(0, 0), cellora::palette::PAGE, 40));
     int white = 0;
     for (int y = 0; y < chart.height(); ++y)
         for (int x = 0; x < chart.width(); ++x) white += near(chart.pixelColor(x, y), "#ffffff");
@@ -465,7 +467,7 @@ TEST_F(HistoryPageTest, OnlyTheCardsInViewArePaintedAndTheViewStaysInsideAfterAR
     EXPECT_LE(list.texts_computed(), 2 * in_view);
     // The last card ends s(4) above the bottom, on the page background.
     EXPECT_TRUE(near(bottom.pixelColor(bottom.width() / 2, height - s(4) - 3), "#ffffff"));
-    EXPECT_TRUE(near(bottom.pixelColor(bottom.width() / 2, height - 2), "#f2f4fb"));
+    EXPECT_TRUE(near(bottom.pixelColor(bottom.width() / 2, height - 2), cellora::palette::PAGE));
     EXPECT_GE(list.scrollbar()->state().last(), 1.0);
 
     // A shorter list pulls the view back to its end; a short one to the top.
@@ -503,7 +505,7 @@ TEST_F(HistoryPageTest, ACardsOutlineIsOnePixelOnTheGridBetweenPageAndFace) {
     for (const Probe& p : probes) {
         SCOPED_TRACE(::testing::Message() << p.outline.x() << "," << p.outline.y());
         EXPECT_TRUE(near(image.pixelColor(p.outline), "#e6e9f0", 1));
-        EXPECT_TRUE(near(image.pixelColor(p.outside), "#f2f4fb", 1));
+        EXPECT_TRUE(near(image.pixelColor(p.outside), cellora::palette::PAGE, 1));
         EXPECT_TRUE(near(image.pixelColor(p.inside), "#ffffff", 1));
     }
 }
@@ -521,10 +523,7 @@ TEST(HistoryPageInWindow, SamplingRebuildsTheListOnlyInListModeAndClearingLeaves
         for (; elapsed < 6 * 3600; elapsed += 1.0)
             log.append_row(add_seconds(start, elapsed), reader.get_battery_status());
     }
-    struct FixedClock final : Clock {
-        LocalTime now() override { return time; }
-        LocalTime time = from_civil({2025, 3, 14, 12, 0, 0, 0});
-    } clock;
+    testing::TestClock clock(from_civil({2025, 3, 14, 12, 0, 0, 0}));
     auto live = platform::create_sim_battery(3, [&elapsed] { return elapsed; });
     MainWindowOptions options;
     options.csv_path = dir / LOG_FILE_NAME;

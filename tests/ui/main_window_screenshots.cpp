@@ -14,6 +14,7 @@
 
 #include "platform/sim/sim_battery.h"
 #include "support/temp_dir.h"
+#include "support/test_clock.h"
 #include "ui/history_page.h"
 #include "ui/session_list.h"
 #include "widgets/animated_notebook.h"
@@ -22,30 +23,20 @@
 namespace cellora {
 namespace {
 
-class HandClock final : public Clock {
-public:
-    explicit HandClock(LocalTime start) : start_(start) {}
-    LocalTime now() override { return add_seconds(start_, elapsed); }
-    double elapsed = 0.0;
-
-private:
-    LocalTime start_;
-};
-
 // A main window whose log holds `history_seconds` of the simulated battery
 // of `seed`, started at `start`; its clock goes on from the log's end. Page
 // switches and slides run at once.
 class SimulatedWindow {
 public:
     SimulatedWindow(std::uint64_t seed, int history_seconds, LocalTime start) : clock(start) {
-        auto sim = platform::create_sim_battery(seed, [this] { return clock.elapsed; });
+        auto sim = platform::create_sim_battery(seed, [this] { return clock.elapsed_seconds(); });
         BatteryReader history_reader(std::move(sim.system), std::move(sim.detailed));
         {
             auto log = LogWriter::create_fresh(dir / LOG_FILE_NAME);
-            for (; clock.elapsed < history_seconds; clock.elapsed += 1.0)
+            for (; clock.elapsed_seconds() < history_seconds; clock.advance(1.0))
                 log.append_row(clock.now(), history_reader.get_battery_status());
         }
-        auto live = platform::create_sim_battery(seed, [this] { return clock.elapsed; });
+        auto live = platform::create_sim_battery(seed, [this] { return clock.elapsed_seconds(); });
         MainWindowOptions options;
         options.csv_path = dir / LOG_FILE_NAME;
         options.config_path = dir / "config.json";
@@ -63,7 +54,7 @@ public:
 
     void ticks(int count) {
         for (int i = 0; i < count; ++i) {
-            clock.elapsed += 1.0;
+            clock.advance(1.0);
             window->update_power();
             window->update_samples();
         }
@@ -75,7 +66,7 @@ public:
     }
 
     testing::TempDir dir;
-    HandClock clock;
+    testing::TestClock clock;
     std::unique_ptr<MainWindow> window;
 };
 

@@ -15,12 +15,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/diagnostics.h"
 #include "support/qt_warnings.h"
 #include "support/temp_dir.h"
+#include "support/test_clock.h"
 #include "tray/tray_icon.h"
 #include "tray/tray_image.h"
 #include "ui/history_page.h"
@@ -64,13 +67,6 @@ public:
 
 private:
     const FakeBattery& battery_;
-};
-
-class HandClock final : public Clock {
-public:
-    LocalTime now() override { return time; }
-    void advance(double seconds) { time = add_seconds(time, seconds); }
-    LocalTime time = from_civil({2024, 5, 1, 14, 3, 27, 0});
 };
 
 platform::SystemBatteryInfo on_battery(double percent) {
@@ -161,7 +157,7 @@ protected:
 
     TempDir dir;
     FakeBattery battery = charging_laptop();
-    HandClock clock;
+    testing::TestClock clock;
     std::filesystem::path icon_path;
     std::vector<int> exit_statuses;
     std::vector<std::uintptr_t> effects_applied;
@@ -405,6 +401,21 @@ TEST_F(MainWindowTest, WithoutALogTheWindowStillSamples) {
     EXPECT_FALSE(off->logging());
     off->start();
     EXPECT_EQ(off->series().size(), 1u);
+}
+
+TEST_F(MainWindowTest, ARowThatCannotBeWrittenCostsNoSampleAndLeavesItsLineInTheTrace) {
+    std::ostringstream trace;
+    diagnostics::redirect_for_test(&trace, &clock);
+    auto window = make_window();
+    window->start();
+    // Another program puts a folder where the log was: the next row has nowhere to go.
+    std::filesystem::remove(log_path());
+    std::filesystem::create_directories(log_path());
+    tick(*window);
+    diagnostics::redirect_for_test(nullptr, nullptr);
+    EXPECT_EQ(window->series().size(), 2u);
+    EXPECT_NE(trace.str().find("2024-05-01T14:03:28 log: row dropped: "), std::string::npos)
+        << trace.str();
 }
 
 TEST_F(MainWindowTest, ChartsShowTheSeriesAndTheResetEmptiesFileSeriesAndCharts) {

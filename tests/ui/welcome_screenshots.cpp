@@ -17,14 +17,10 @@
 
 #include "platform/sim/sim_battery.h"
 #include "support/temp_dir.h"
+#include "support/test_clock.h"
 
 namespace cellora {
 namespace {
-
-class StillClock final : public Clock {
-public:
-    LocalTime now() override { return from_civil({2025, 12, 1, 9, 0, 0, 0}); }
-};
 
 TEST(WelcomeScreenshots, TheSheetRestingOverTheMainWindow) {
     const QDir out(QStringLiteral(CELLORA_SCREENSHOT_DIR));
@@ -33,7 +29,7 @@ TEST(WelcomeScreenshots, TheSheetRestingOverTheMainWindow) {
     // The window greets by itself on a first run; this picture makes its own.
     std::ofstream(dir / "config.json") << R"({"first_run": false})";
 
-    StillClock clock;
+    testing::TestClock clock(from_civil({2025, 12, 1, 9, 0, 0, 0}));
     auto sim = platform::create_sim_battery(7, [] { return 0.0; });
     MainWindowOptions options;
     options.csv_path = dir / LOG_FILE_NAME;

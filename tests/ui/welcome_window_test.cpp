@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/palette.h"
 #include "widgets/ui_scale.h"
 
 namespace cellora {
@@ -245,7 +246,7 @@ void fill(QWidget* widget, const QColor& colour) {
 TEST(WelcomeDarkenedCopy, ShowsTheMainWindowAtSeventyPercentAndFollowsItsRepaintsAndSize) {
     QWidget root;
     root.setGeometry(100, 50, 300, 200);
-    fill(&root, QColor(0xf2, 0xf4, 0xfb));
+    fill(&root, QColor(cellora::palette::PAGE));
     auto* patch = new QWidget(&root);
     patch->setGeometry(10, 10, 80, 60);
     fill(patch, QColor(0xdc, 0x35, 0x45));

@@ -5,6 +5,7 @@
 
 #include "analysis/plot_view.h"
 #include "analysis/sample_series.h"
+#include "support/test_clock.h"
 #include "widgets/ui_scale.h"
 
 #include <QDir>
@@ -19,15 +20,6 @@ QString shot_path(const char* name) {
     QDir().mkpath(CELLORA_SCREENSHOT_DIR);
     return QString(CELLORA_SCREENSHOT_DIR) + "/" + name;
 }
-
-class FixedClock final : public Clock {
-public:
-    explicit FixedClock(LocalTime t) : t_(t) {}
-    LocalTime now() override { return t_; }
-
-private:
-    LocalTime t_;
-};
 
 LocalTime day_at(int hour, int minute) {
     return add_seconds(from_civil(CivilTime{2024, 5, 1, 0, 0, 0, 0}),
@@ -74,7 +66,7 @@ TEST(ChartScreenshots, SimulatedDayAndItsForecast) {
     const SampleSeries series = simulated_day();
     const PlotView view(series);
     const LocalTime now = view.times().back();
-    FixedClock clock(now);
+    testing::TestClock clock(now);
     const double threshold = gap_threshold(view.times());
 
     ChartWidget history;
@@ -104,7 +96,7 @@ TEST(ChartScreenshots, SimulatedDayAndItsForecast) {
 
 TEST(ChartScreenshots, ChartsWithoutData) {
     setup_fonts();
-    FixedClock clock(day_at(14, 7));
+    testing::TestClock clock(day_at(14, 7));
     ChartWidget history;
     history.set_history({}, history_x_window({}, clock.now(), clock));
     save(history, "chart_history_empty.png");

@@ -1,5 +1,6 @@
 // Renders every settings control, alone and assembled into cards as the
 // settings page uses them, to PNG files for a person to look at.
+#include "core/palette.h"
 #include "widgets/settings_controls.h"
 #include "widgets/ui_scale.h"
 
@@ -50,7 +51,7 @@ TEST(ControlScreenshots, CardsRowsAndEveryControlState) {
     QWidget page;
     page.setAutoFillBackground(true);
     QPalette palette = page.palette();
-    palette.setColor(QPalette::Window, QColor("#f2f4fb"));
+    palette.setColor(QPalette::Window, QColor(cellora::palette::PAGE));
     page.setPalette(palette);
     page.resize(620, 560);
 

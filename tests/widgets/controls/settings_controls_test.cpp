@@ -1,5 +1,6 @@
 #include "widgets/settings_controls.h"
 
+#include "core/palette.h"
 #include "widgets/ui_scale.h"
 
 #include <QApplication>
@@ -328,8 +329,8 @@ TEST(SettingsCard, StacksFromTheTopAndPlacesTheRowBand) {
     EXPECT_EQ(low->geometry(), untouched);
 
     const QImage look = look_of(canvas);
-    EXPECT_EQ(look.pixelColor(0, 0), QColor("#f2f4fb"));   // outside the rounding
-    EXPECT_EQ(look.pixelColor(230, 3), QColor("#f7f9ff")); // card face
+    EXPECT_EQ(look.pixelColor(0, 0), QColor(cellora::palette::PAGE)); // outside the rounding
+    EXPECT_EQ(look.pixelColor(230, 3), QColor("#f7f9ff"));            // card face
     EXPECT_TRUE(shows_colour(look.copy(0, 0, 230, 50), QColor("#6b6f80"), 0)); // title
 }
 

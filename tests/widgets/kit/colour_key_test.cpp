@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/palette.h"
+
 namespace cellora {
 namespace {
 
 const QColor KEY(0x00, 0x00, 0x01);
-const QColor FACE(0xf2, 0xf4, 0xfb);
+const QColor FACE(cellora::palette::PAGE);
 
 // A window like the welcome sheet: the key everywhere, an anti-aliased round
 // face in the middle, and a patch one step away from the key that must stay.

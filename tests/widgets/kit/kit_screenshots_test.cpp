@@ -1,6 +1,7 @@
 // Renders the kit to PNG files for a person to look at: the tab strip at
 // rest and in the middle of a switch, a scrolled list with its slim bar, and
 // the rounded shapes of the program's cards and buttons.
+#include "core/palette.h"
 #include "widgets/animated_notebook.h"
 #include "widgets/modern_scrollbar.h"
 #include "widgets/rounded_shape.h"
@@ -33,7 +34,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), QColor("#f2f4fb"));
+        painter.fillRect(rect(), QColor(cellora::palette::PAGE));
         for (int i = 0; i < 4; ++i) {
             const int x = (i % 2) * (width() / 2);
             const int y = (i / 2) * s(96);
@@ -57,7 +58,7 @@ TEST(KitScreenshots, NotebookAtRestAndMidSwitch) {
     QWidget window;
     window.resize(s(620) - 30, 420);
     QPalette palette = window.palette();
-    palette.setColor(QPalette::Window, QColor("#f2f4fb"));
+    palette.setColor(QPalette::Window, QColor(cellora::palette::PAGE));
     window.setPalette(palette);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(15, 10, 15, 10);
@@ -130,7 +131,7 @@ TEST(KitScreenshots, ScrolledListWithSlimBar) {
 TEST(KitScreenshots, RoundedShapesOfTheProgram) {
     setup_fonts();
     QImage image(560, 245, QImage::Format_ARGB32);
-    image.fill(QColor("#f2f4fb"));
+    image.fill(QColor(cellora::palette::PAGE));
     QPainter painter(&image);
     // Information card, history card, welcome sheet corner, badge, dropdown,
     // toggles on and off, action button.
@@ -162,7 +163,7 @@ TEST(KitScreenshots, RoundedShapesOfTheProgram) {
     // A radius-8 toggle field of 64 × 26, eight times larger, to check that
     // each side bends only in its last 4 pixels.
     QImage field(66, 28, QImage::Format_ARGB32);
-    field.fill(QColor("#f2f4fb"));
+    field.fill(QColor(cellora::palette::PAGE));
     QPainter field_painter(&field);
     draw_rounded_rect(field_painter, 1, 1, 65, 27, 8, QColor("#f7f9ff"), QColor("#6c757d"));
     field_painter.end();
