@@ -21,6 +21,7 @@
 #include "tray/tray_image.h"
 #include "tray/tray_popup.h"
 #include "ui/chart_pages.h"
+#include "ui/health_page.h"
 #include "ui/history_page.h"
 #include "ui/settings_page.h"
 #include "ui/welcome_window.h"
@@ -150,6 +151,21 @@ void MainWindow::build_pages() {
                                           [this] { return date_of(clock_.now()); }},
                         notebook_);
     forecast_page_ = new ChartPage(notebook_);
+    health_page_ = new HealthPage(
+        HealthPageSource{
+            []() -> std::span<const HealthRow> { return {}; },
+            [this] {
+                const std::optional<PowerStatus>& status = live_.latest_status().status;
+                if (!status) return LiveCapacities{};
+                return LiveCapacities{status->full_charged_capacity_mwh(),
+                                      status->designed_capacity_mwh()};
+            },
+            [this] { return get_history_sessions(series_); }, [this] { return clock_.now(); }},
+        HealthPageActions{{},
+                          [this](const std::string& title, const std::string& message) {
+                              notify(title, message);
+                          }},
+        notebook_);
     if (!options_.autostart) options_.autostart = platform::create_autostart_store();
     settings_page_ = new SettingsPage(
         SettingsPageContext{settings_, *options_.autostart, platform::executable_path(),
@@ -158,6 +174,7 @@ void MainWindow::build_pages() {
     notebook_->add(info_page_, QString::fromUtf8(TAB_INFO_TEXT));
     notebook_->add(history_page_, QString::fromUtf8(TAB_HISTORY_TEXT));
     notebook_->add(forecast_page_, QString::fromUtf8(TAB_FORECAST_TEXT));
+    notebook_->add(health_page_, QString::fromUtf8(TAB_HEALTH_TEXT));
     notebook_->add(settings_page_, QString::fromUtf8(TAB_SETTINGS_TEXT));
 }
 
@@ -312,6 +329,7 @@ void MainWindow::reset_history_and_csv() {
     }
     series_.clear();
     clear_plots(*history_chart(), *forecast_chart());
+    health_page_->refresh();
 }
 
 void MainWindow::adjust_size() {

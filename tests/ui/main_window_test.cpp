@@ -19,6 +19,7 @@
 
 #include "support/temp_dir.h"
 #include "tray/tray_icon.h"
+#include "ui/health_page.h"
 #include "ui/history_page.h"
 #include "ui/range_chooser.h"
 #include "ui/settings_page.h"
@@ -423,9 +424,10 @@ TEST_F(MainWindowTest, TheRangeChooserSetsBothChartsAtOnceAndIsKept) {
 TEST_F(MainWindowTest, TabsSizeAndClose) {
     auto window = make_window();
     AnimatedNotebook* notebook = window->notebook();
-    ASSERT_EQ(notebook->count(), 4);
-    const char* texts[] = {"电池信息", "电池记录", "耗尽预估", "设置"};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(notebook->tab_label(i)->text().toStdString(), texts[i]);
+    ASSERT_EQ(notebook->count(), 5);
+    const char* texts[] = {"电池信息", "电池记录", "耗尽预估", "电池健康", "设置"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(notebook->tab_label(i)->text().toStdString(), texts[i]);
+    EXPECT_EQ(notebook->page(TAB_HEALTH), window->health_page());
     EXPECT_EQ(notebook->current_index(), TAB_INFO);
 
     window->resize(300, 200); // whatever the user did meanwhile
