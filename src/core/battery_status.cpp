@@ -134,8 +134,18 @@ DetailedReading wmi_reading_from_instances(const std::vector<WmiInstance>& statu
     return r;
 }
 
-WmiBatterySource::WmiBatterySource(std::unique_ptr<platform::WmiConnector> connector)
-    : connector_(std::move(connector)) {}
+std::optional<std::int64_t>
+wmi_cycle_count_from_instances(const std::vector<WmiInstance>& cycle_counts) {
+    std::optional<std::int64_t> count;
+    for (const WmiInstance& battery : cycle_counts)
+        platform::take_larger_cycle_count(count, int_property(&battery, "CycleCount"));
+    return count;
+}
+
+WmiBatterySource::WmiBatterySource(std::unique_ptr<platform::WmiConnector> connector, SteadyNow now)
+    : connector_(std::move(connector)), now_(std::move(now)) {
+    if (!now_) now_ = [] { return std::chrono::steady_clock::now(); };
+}
 
 std::optional<DetailedReading> WmiBatterySource::read() {
     if (!connection_) connection_ = connector_->connect("root\\wmi");
@@ -143,7 +153,23 @@ std::optional<DetailedReading> WmiBatterySource::read() {
     if (status.empty()) return std::nullopt;
     const auto static_data = connection_->enumerate("BatteryStaticData");
     const auto full_charged = connection_->enumerate("BatteryFullChargedCapacity");
-    return wmi_reading_from_instances(status, static_data, full_charged);
+    DetailedReading reading = wmi_reading_from_instances(status, static_data, full_charged);
+    reading.cycle_count = cycle_count();
+    return reading;
+}
+
+std::optional<std::int64_t> WmiBatterySource::cycle_count() {
+    // The count moves once in days; a query a second would be pure cost.
+    constexpr auto EVERY = std::chrono::minutes(1);
+    const auto now = now_();
+    if (cycle_count_asked_ && now - *cycle_count_asked_ < EVERY) return cycle_count_;
+    cycle_count_asked_ = now;
+    try {
+        cycle_count_ = wmi_cycle_count_from_instances(connection_->enumerate("BatteryCycleCount"));
+    } catch (const std::exception&) {
+        cycle_count_.reset();
+    }
+    return cycle_count_;
 }
 
 BatteryReader::BatteryReader(std::unique_ptr<platform::SystemBatteryQuery> system,

@@ -1,7 +1,9 @@
 #pragma once
 // One battery reading and the reader that merges the system query with the
 // detailed (WMI or sysfs) reading.
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -72,19 +74,34 @@ struct PowerStatus {
 PowerStatus merge_battery_status(const std::optional<platform::SystemBatteryInfo>& system,
                                  const std::optional<platform::DetailedReading>& detailed);
 
+// The cycle count of the BatteryCycleCount instances: the most worn
+// battery's, firmware's markers for none (0, 65535, -1) left out.
+std::optional<std::int64_t>
+wmi_cycle_count_from_instances(const std::vector<platform::WmiInstance>& cycle_counts);
+
 // The WMI reading of root\wmi: one cached connection, made at the first
 // reading that needs it and kept for the life of the process; a failed
 // attempt caches nothing, so the next reading tries again.
 class WmiBatterySource final : public platform::DetailedBatterySource {
 public:
-    explicit WmiBatterySource(std::unique_ptr<platform::WmiConnector> connector);
+    using SteadyNow = std::function<std::chrono::steady_clock::time_point()>;
+    // The cycle count is asked for once a minute at most, on `now`'s clock
+    // (the steady clock when unset).
+    explicit WmiBatterySource(std::unique_ptr<platform::WmiConnector> connector,
+                              SteadyNow now = {});
     // query_battery_wmi: nothing without a BatteryStatus instance; throws when
-    // the connection or a query fails.
+    // the connection or a query fails. A failed cycle-count query only
+    // leaves the count null: many machines lack the class.
     std::optional<platform::DetailedReading> read() override;
 
 private:
+    std::optional<std::int64_t> cycle_count();
+
     std::unique_ptr<platform::WmiConnector> connector_;
     std::unique_ptr<platform::WmiConnection> connection_;
+    SteadyNow now_;
+    std::optional<std::chrono::steady_clock::time_point> cycle_count_asked_;
+    std::optional<std::int64_t> cycle_count_;
 };
 
 // The WMI property values of the three classes turned into a reading. Several

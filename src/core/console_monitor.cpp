@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "core/health_log_writer.h"
+#include "core/health_history.h"
 #include "core/program_paths.h"
 
 namespace cellora {
@@ -19,25 +19,10 @@ std::string reading_line(std::string_view timestamp, const PowerStatus& status) 
     return line;
 }
 
-namespace {
-
-// The health log beside the log; none when the file there cannot be read,
-// since without its days a day it holds could be written twice.
-std::optional<HealthLogWriter> open_health_log(const std::filesystem::path& csv_path) {
-    const auto path = health_log_path(csv_path);
-    try {
-        return HealthLogWriter(path, load_health_log(path));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-} // namespace
-
 void monitor_battery(BatteryReader& reader, Clock& clock, std::ostream& out, const Pause& pause,
                      int interval_seconds, const std::filesystem::path& csv_path) {
     std::optional<LogWriter> log;
-    std::optional<HealthLogWriter> health = open_health_log(csv_path);
+    HealthHistory health(health_log_path(csv_path));
     try {
         log.emplace(LogWriter::open_append(csv_path));
         out << "开始监控电池，间隔 " << interval_seconds
@@ -47,14 +32,9 @@ void monitor_battery(BatteryReader& reader, Clock& clock, std::ostream& out, con
             const PowerStatus status = reader.get_battery_status();
             const LocalTime now = clock.now();
             log->append_row(now, status);
-            if (health) {
-                try {
-                    health->record(now, status);
-                } catch (const std::exception&) {
-                    // The day's row is tried again with the next reading;
-                    // the monitor itself goes on.
-                }
-            }
+            // A row that cannot be written is tried again with the next
+            // reading; the monitor itself goes on.
+            health.record(now, status);
             out << reading_line(format_iso_seconds(now), status) << std::endl;
             if (pause(std::chrono::milliseconds(interval_seconds * 1000LL))) break;
         }
@@ -63,7 +43,6 @@ void monitor_battery(BatteryReader& reader, Clock& clock, std::ostream& out, con
         out << "发生错误: " << e.what() << std::endl;
     }
     if (log) log->close();
-    if (health) health->close();
 }
 
 } // namespace cellora

@@ -33,10 +33,26 @@ struct DetailedReading {
     std::optional<bool> power_online;
     std::optional<bool> charging;
     // Full cycles the battery has been through, as its gauge counts them.
-    std::optional<std::int64_t> cycle_count;
+    std::optional<std::int64_t> cycle_count = std::nullopt;
 
     bool operator==(const DetailedReading&) const = default;
 };
+
+// A gauge's cycle count, or nothing for the figures firmware puts where it
+// has none: 0 for unknown, 65535 or -1 (0xFFFFFFFF unsigned) for a gauge not
+// yet calibrated. No battery lives through 65535 cycles.
+inline std::optional<std::int64_t> known_cycle_count(std::optional<std::int64_t> count) {
+    if (count && *count > 0 && *count < 65535) return count;
+    return std::nullopt;
+}
+
+// Several batteries: the most worn one's count, since a sum of counts is no
+// cycle count. Unknown counts are left out.
+inline void take_larger_cycle_count(std::optional<std::int64_t>& total,
+                                    std::optional<std::int64_t> count) {
+    count = known_cycle_count(count);
+    if (count && (!total || *count > *total)) total = count;
+}
 
 class DetailedBatterySource {
 public:

@@ -52,7 +52,10 @@ private:
 MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
                        MainWindowOptions options, QWidget* parent)
     : QWidget(parent), reader_(std::move(reader)), clock_(clock), options_(std::move(options)),
-      settings_(options_.config_path, std::cout) {
+      settings_(options_.config_path, std::cout),
+      // Beside the log, and off with it.
+      health_(options_.csv_path.empty() ? std::filesystem::path()
+                                        : health_log_path(options_.csv_path)) {
     update_ui_scale(this);
     resize(fit_to_screen(*this, QSize(s(WINDOW_WIDTH), s(WINDOW_HEIGHT))));
     setWindowTitle(QString());
@@ -290,6 +293,7 @@ void MainWindow::update_samples() {
             // A lost row must not cost the sample.
         }
     }
+    health_.record(now, reading);
     const SampleRun run = sampler_.finish_sample(high_drain_notify_);
     if (run.notice) notify(run.notice->title, run.notice->message);
     header_texts_.forecast_line.set(run.forecast.line);
@@ -327,6 +331,7 @@ void MainWindow::reset_history_and_csv() {
             log_.reset();
         }
     }
+    health_.clear();
     series_.clear();
     clear_plots(*history_chart(), *forecast_chart());
     health_page_->refresh();

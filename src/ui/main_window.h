@@ -19,6 +19,7 @@
 #include "analysis/sampler.h"
 #include "core/battery_log.h"
 #include "core/battery_status.h"
+#include "core/health_history.h"
 #include "core/local_time.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
@@ -107,6 +108,10 @@ public:
     const HeaderTexts& header_texts() const { return header_texts_; }
     const InfoCardValues& card_values() const { return card_values_; }
     bool logging() const { return log_.has_value(); }
+    // battery_health.csv beside the log: its rows read at start and those
+    // written since, and subscribe() for each change of them.
+    const HealthHistory& health_history() const { return health_; }
+    const std::vector<HealthRow>& health_rows() const { return health_.rows(); }
     bool power_timer_armed() const { return power_timer_.isActive(); }
     bool sample_timer_armed() const { return sample_timer_.isActive(); }
 
@@ -162,6 +167,8 @@ private:
     SampleSeries series_;
     Sampler sampler_{series_};
     std::optional<LogWriter> log_;
+    // Read before the pages are built, so that they find its rows.
+    HealthHistory health_;
     LiveStatus live_;
     // The last run's time and forecast, so that a new range is drawn at once.
     std::optional<ChartRun> last_chart_run_;

@@ -1,5 +1,8 @@
 #include "core/battery_status.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -59,6 +62,9 @@ TEST(MergeBatteryStatus, CopiesTheSevenDetailedKeysWithTheirNulls) {
     EXPECT_EQ(s.remaining_capacity_mwh(), 30000);
     EXPECT_EQ(s.discharge_rate_mw(), std::nullopt);
     EXPECT_EQ(s.designed_capacity_mwh(), std::nullopt);
+    EXPECT_EQ(s.cycle_count(), std::nullopt);
+    d.cycle_count = 312;
+    EXPECT_EQ(merge_battery_status(SystemBatteryInfo{50, -1, true}, d).cycle_count(), 312);
 }
 
 WmiInstance battery(const char* name, std::int64_t remaining, std::int64_t charge,
@@ -149,11 +155,33 @@ TEST(WmiReading, TheDriversUnknownMarkersReadAsNull) {
     EXPECT_EQ(r.percent, std::nullopt); // not 8589934.59 %
 }
 
+TEST(WmiReading, TheCycleCountIsTheMostWornBatterysAndFirmwareMarkersAreNull) {
+    const auto counts = [](std::vector<platform::WmiValue> values) {
+        std::vector<WmiInstance> instances;
+        for (const auto& value : values) instances.push_back({{"CycleCount", value}});
+        return wmi_cycle_count_from_instances(instances);
+    };
+    using I = std::int64_t;
+    EXPECT_EQ(counts({I{312}}), 312);
+    EXPECT_EQ(counts({}), std::nullopt);
+    // Unknown, uncalibrated (as a uint16, as -1 and as its uint32 form).
+    for (const I marker : {I{0}, I{65535}, I{-1}, I{0xFFFFFFFF}})
+        EXPECT_EQ(counts({marker}), std::nullopt) << marker;
+    EXPECT_EQ(counts({std::monostate{}}), std::nullopt);
+    EXPECT_EQ(counts({std::string("312")}), std::nullopt);
+    EXPECT_EQ(wmi_cycle_count_from_instances({{{"InstanceName", std::string("B")}}}), std::nullopt);
+    // Several batteries: the largest known, never the sum.
+    EXPECT_EQ(counts({I{120}, I{480}, I{300}}), 480);
+    EXPECT_EQ(counts({I{65535}, I{57}, I{0}}), 57);
+}
+
 // A scripted WMI: each connect or enumerate either answers or throws.
 struct FakeWmi {
     int connects = 0;
     int failing_connects = 0;
     bool fail_queries = false;
+    bool no_cycle_class = false; // as on many machines
+    std::vector<WmiInstance> cycle_counts{{{"CycleCount", std::int64_t{312}}}};
     std::vector<std::string> queried;
     std::vector<WmiInstance> status{battery("B", 30000, 0, 10000, 11800, false, false)};
 };
@@ -167,6 +195,10 @@ public:
         if (class_name == "BatteryStatus") return wmi_.status;
         if (class_name == "BatteryFullChargedCapacity")
             return {{{"FullChargedCapacity", std::int64_t{50000}}}};
+        if (class_name == "BatteryCycleCount") {
+            if (wmi_.no_cycle_class) throw std::runtime_error("WBEM_E_INVALID_CLASS");
+            return wmi_.cycle_counts;
+        }
         return {};
     }
 
@@ -210,6 +242,36 @@ TEST(WmiBatterySource, WithoutBatteryStatusTheOtherClassesAreNotQueried) {
     WmiBatterySource source(std::make_unique<FakeConnector>(wmi));
     EXPECT_EQ(source.read(), std::nullopt);
     EXPECT_THAT(wmi.queried, ::testing::ElementsAre("BatteryStatus"));
+}
+
+TEST(WmiBatterySource, AsksForTheCycleCountOnceAMinuteAtMost) {
+    FakeWmi wmi;
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    WmiBatterySource source(std::make_unique<FakeConnector>(wmi), [&now] { return now; });
+    const auto asked = [&wmi] {
+        return std::count(wmi.queried.begin(), wmi.queried.end(), "BatteryCycleCount");
+    };
+    EXPECT_EQ(source.read()->cycle_count, 312);
+    EXPECT_EQ(asked(), 1);
+    wmi.cycle_counts = {{{"CycleCount", std::int64_t{313}}}};
+    now += std::chrono::seconds(59);
+    EXPECT_EQ(source.read()->cycle_count, 312); // the count of the last query
+    EXPECT_EQ(asked(), 1);
+    now += std::chrono::seconds(1);
+    EXPECT_EQ(source.read()->cycle_count, 313);
+    EXPECT_EQ(asked(), 2);
+
+    // A machine without the class: the rest of the reading stands, and the
+    // failing query is not repeated every second either.
+    wmi.no_cycle_class = true;
+    now += std::chrono::minutes(1);
+    const auto reading = source.read();
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->cycle_count, std::nullopt);
+    EXPECT_EQ(reading->full_charged_capacity_mwh, 50000);
+    now += std::chrono::seconds(30);
+    EXPECT_EQ(source.read()->cycle_count, std::nullopt);
+    EXPECT_EQ(asked(), 3);
 }
 
 class FixedSystem : public platform::SystemBatteryQuery {

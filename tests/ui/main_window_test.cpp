@@ -382,6 +382,33 @@ TEST_F(MainWindowTest, ChartsShowTheSeriesAndTheResetEmptiesFileSeriesAndCharts)
     EXPECT_EQ(window->series().size(), 1u);
 }
 
+TEST_F(MainWindowTest, TheDaysFirstReadingGoesToTheHealthLogAndTheResetEmptiesIt) {
+    const auto health_path = dir / HEALTH_LOG_FILE;
+    const std::string header = std::string(HEALTH_LOG_HEADER) + "\r\n";
+    write_bytes(health_path, header + "2024-04-30,40100,50000,11\r\n");
+    battery.detailed->cycle_count = 12;
+    auto window = make_window();
+    EXPECT_EQ(window->health_rows(), (std::vector<HealthRow>{{{2024, 4, 30}, 40100, 50000, 11}}));
+    int told = 0;
+    const Subscription subscription = window->health_history().subscribe([&] { ++told; });
+
+    window->start();
+    tick(*window);
+    // The values of the information cards ("40000 mWh", "50000 mWh"), once.
+    EXPECT_EQ(read_bytes(health_path), header + "2024-04-30,40100,50000,11\r\n"
+                                                "2024-05-01,40000,50000,12\r\n");
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(window->health_rows().back(), (HealthRow{{2024, 5, 1}, 40000, 50000, 12}));
+
+    window->reset_history_and_csv();
+    EXPECT_EQ(read_bytes(health_path), header);
+    EXPECT_TRUE(window->health_rows().empty());
+    EXPECT_EQ(told, 2);
+    tick(*window);
+    EXPECT_EQ(read_bytes(health_path), header + "2024-05-01,40000,50000,12\r\n");
+    EXPECT_EQ(window->health_rows().size(), 1u);
+}
+
 TEST_F(MainWindowTest, TheRangeChooserSetsBothChartsAtOnceAndIsKept) {
     // Three days of history, a row a minute, on battery.
     std::string log(LOG_HEADER);

@@ -115,6 +115,7 @@ struct BatteryPart {
     std::optional<std::int64_t> time_to_empty_s;
     std::optional<std::int64_t> charge_rate_mw;
     std::optional<std::int64_t> discharge_rate_mw;
+    std::optional<std::int64_t> cycle_count;
     ChargeState state = ChargeState::Unknown;
 };
 
@@ -151,6 +152,7 @@ BatteryPart read_battery(const Supply& battery) {
     part.voltage_mv = scaled(voltage_now_uv, 1e-3);
     part.capacity_percent = battery.integer("capacity");
     part.time_to_empty_s = battery.integer("time_to_empty_now");
+    part.cycle_count = battery.integer("cycle_count");
 
     // One family for all three capacities: a driver that offers both may
     // keep them on different bases, and a mix would give a wrong percent.
@@ -274,6 +276,7 @@ std::optional<PowerSupplyScan> scan_power_supply(const fs::path& root) {
     Total remaining, full, design, charge_rate, discharge_rate;
     bool any_rates = false;
     for (const BatteryPart& part : batteries) {
+        take_larger_cycle_count(d.cycle_count, part.cycle_count);
         remaining.add(part.remaining_mwh);
         full.add(part.full_mwh);
         design.add(part.design_mwh);

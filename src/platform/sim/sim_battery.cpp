@@ -78,6 +78,7 @@ struct SimState {
     double charge_power_mw = 0.0; // what the charger pushes below the taper
     double charge_rate_mw = 0.0;
     double average_drain_mw = 0.0; // the smoothed drain the time-left estimate uses
+    double charged_mwh = 0.0;      // all the charge ever put in, the pack's past included
 };
 
 // The charger holds its power up to 80 %, then backs off linearly, as the
@@ -135,6 +136,10 @@ public:
         full_mwh_ = std::round(DESIGN_CAPACITY_MWH * s.rng.uniform(0.87, 0.93));
         s.energy_mwh = full_mwh_ * s.rng.uniform(0.45, 0.9);
         s.burst_due_s = s.rng.seconds(5 * 60, 20 * 60);
+        // A pack worn this far has been through a few hundred cycles. Drawn
+        // from a generator of its own, so the seed's story stays as it was.
+        SplitMix64 past(seed ^ 0xbb67ae8584caa73bULL);
+        s.charged_mwh = DESIGN_CAPACITY_MWH * static_cast<double>(past.seconds(150, 400));
         unplug(s);
         state_ = s;
         checkpoints_.push_back(s);
@@ -199,6 +204,7 @@ private:
         case Phase::Charging: {
             s.charge_rate_mw = s.charge_power_mw * taper(percent(s)) * s.rng.uniform(0.98, 1.02);
             s.energy_mwh += s.charge_rate_mw / 3600.0;
+            s.charged_mwh += s.charge_rate_mw / 3600.0;
             if (s.energy_mwh >= full_mwh_) {
                 s.energy_mwh = full_mwh_;
                 s.phase = Phase::Full;
@@ -234,6 +240,8 @@ private:
         if (s.phase == Phase::Discharging) volts -= 0.008 * s.load_mw / 1000.0;
         if (s.phase == Phase::Charging) volts += 0.004 * s.charge_rate_mw / 1000.0;
         r.voltage_mv = std::llround(1000.0 * std::clamp(volts, MIN_VOLTAGE_V, MAX_VOLTAGE_V));
+        // A gauge counts a cycle for each design capacity charged in.
+        r.cycle_count = static_cast<std::int64_t>(s.charged_mwh / DESIGN_CAPACITY_MWH);
         return r;
     }
 

@@ -36,6 +36,7 @@ void PrintTo(const DetailedReading& r, std::ostream* os) {
     show("discharge", r.discharge_rate_mw);
     show("online", r.power_online);
     show("charging", r.charging);
+    show("cycles", r.cycle_count);
 }
 
 } // namespace cellora::platform
@@ -327,6 +328,38 @@ TEST(SysfsBattery, ReadsEachLayoutAsTheKernelPresentsIt) {
         EXPECT_DOUBLE_EQ(system->percent, c.system.percent);
         EXPECT_EQ(system->secsleft, c.system.secsleft);
         EXPECT_EQ(system->power_plugged, c.system.power_plugged);
+    }
+}
+
+TEST(SysfsBattery, TheCycleCountIsTheMostWornBatterysAndFirmwareMarkersAreNull) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> counts; // one battery each; "" leaves the attribute out
+        std::optional<std::int64_t> expected;
+    };
+    const Case cases[] = {
+        {"one battery", {"312"}, 312},
+        {"none reported", {""}, std::nullopt},
+        {"0 is unknown", {"0"}, std::nullopt},
+        {"65535 is uncalibrated", {"65535"}, std::nullopt},
+        {"-1 is uncalibrated", {"-1"}, std::nullopt},
+        {"a read error", {READ_ERROR}, std::nullopt},
+        {"several: the largest, not the sum", {"120", "480", "300"}, 480},
+        {"several: markers left out", {"65535", "57", "0"}, 57},
+        {"several, none known", {"-1", ""}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<FakeSupply> supplies;
+        for (std::size_t i = 0; i < c.counts.size(); ++i) {
+            Attributes extra;
+            if (!c.counts[i].empty()) extra["cycle_count"] = c.counts[i];
+            supplies.push_back({"BAT" + std::to_string(i), energy_battery("Discharging", extra)});
+        }
+        FakePowerSupplyDir dir(supplies);
+        const auto detailed = SysfsDetailedSource(dir.path()).read();
+        ASSERT_TRUE(detailed.has_value());
+        EXPECT_EQ(detailed->cycle_count, c.expected);
     }
 }
 

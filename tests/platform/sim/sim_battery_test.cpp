@@ -192,6 +192,32 @@ TEST(SimBattery, ReadingsAreThoseOfABelievableLaptop) {
     }
 }
 
+TEST(SimBattery, CountsACycleForEachDesignCapacityChargedIn) {
+    for (std::uint64_t seed : {1ULL, 7ULL}) {
+        SCOPED_TRACE(seed);
+        const std::vector<Sample> samples = run(seed, 8 * HOUR);
+        const std::int64_t first = samples.front().detailed.cycle_count.value();
+        // A pack worn to 90 % has a past.
+        EXPECT_GE(first, 150);
+        EXPECT_LT(first, 400);
+        double charged_mwh = 0.0;
+        for (std::size_t i = 1; i < samples.size(); ++i) {
+            const DetailedReading& d = samples[i].detailed;
+            charged_mwh += static_cast<double>(*d.charge_rate_mw) / 3600.0;
+            ASSERT_GE(*d.cycle_count, *samples[i - 1].detailed.cycle_count);
+            if (*d.charge_rate_mw == 0) {
+                ASSERT_EQ(*d.cycle_count, *samples[i - 1].detailed.cycle_count) << "at " << i;
+            }
+        }
+        // The charge put in over eight hours, in design capacities, give or
+        // take the part of a cycle the pack had begun and the rates' rounding.
+        const double cycles = charged_mwh / 50000.0;
+        EXPECT_GE(cycles, 1.0);
+        const auto gained = static_cast<double>(*samples.back().detailed.cycle_count - first);
+        EXPECT_NEAR(gained, cycles, 1.0);
+    }
+}
+
 TEST(SimBattery, BurstsOfHighDrainStandOutFromOrdinaryUse) {
     for (std::uint64_t seed : {1ULL, 2ULL, 3ULL, 4ULL, 5ULL}) {
         SCOPED_TRACE(seed);
