@@ -1,6 +1,7 @@
 #include "core/command_line.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/version.h"
 
@@ -12,9 +13,16 @@ Mode choose_mode(std::span<const std::string_view> args) {
     };
     if (has("--help")) return Mode::Help;
     if (has("--version")) return Mode::Version;
+    if (has("--report")) return Mode::Report;
     if (has("--cli")) return Mode::Console;
     if (has("--minimized")) return Mode::WindowHidden;
     return Mode::Window;
+}
+
+std::string_view report_file_argument(std::span<const std::string_view> args) {
+    const auto it = std::find(args.begin(), args.end(), std::string_view("--report"));
+    if (it == args.end() || std::next(it) == args.end()) return {};
+    return *std::next(it);
 }
 
 std::string version_text() {
@@ -22,11 +30,13 @@ std::string version_text() {
 }
 
 std::string help_text() {
-    return "用法: cellora [--minimized | --cli | --version | --help]\n"
+    return "用法: cellora [--minimized | --cli | --report 文件 | --version | --help]\n"
            "\n"
            "  cellora              打开主窗口\n"
            "  cellora --minimized  启动时隐藏主窗口，只显示托盘图标\n"
            "  cellora --cli        控制台监控: 每 10 秒记录并打印一次读数，按 Ctrl+C 停止\n"
+           "  cellora --report 文件\n"
+           "                       把电池报告写入文件: 以 .json 结尾时为 JSON，否则为 HTML\n"
            "  cellora --version    显示版本\n"
            "  cellora --help       显示本说明\n"
            "\n"
