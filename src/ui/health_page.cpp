@@ -53,6 +53,14 @@ void draw_left_middle(QPainter& painter, int x, int y, const QString& text) {
     painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
+// The reason alone: a filesystem error's what() repeats the operation and the
+// path, which the user has just chosen.
+std::string reason_of(const std::exception& e) {
+    if (const auto* fs = dynamic_cast<const std::filesystem::filesystem_error*>(&e))
+        return fs->code().message();
+    return e.what();
+}
+
 QFont button_font() {
     return FontConfig::font(FontConfig::SIZE_S);
 }
@@ -213,20 +221,21 @@ QString HealthPage::suggested_report_path() const {
 }
 
 void HealthPage::export_report() {
+    if (!actions_.write_report) return;
     const QString title = QString::fromUtf8(EXPORT_DIALOG_TITLE);
     const std::optional<QString> chosen =
         ask_save_path(this, title, suggested_report_path(), QString::fromUtf8(EXPORT_FILTER));
     if (!chosen) return;
     const std::filesystem::path path = path_from_utf8(chosen->toStdString());
     try {
-        if (!actions_.write_report) throw std::runtime_error("no report writer");
         QApplication::setOverrideCursor(Qt::WaitCursor);
         struct RestoreCursor {
             ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
         } restore;
         actions_.write_report(path);
     } catch (const std::exception& e) {
-        show_error(this, title, QString::fromStdString(fmt::format(REPORT_FAILED_TEXT, e.what())));
+        show_error(this, title,
+                   QString::fromStdString(fmt::format(REPORT_FAILED_TEXT, reason_of(e))));
         return;
     }
     if (actions_.notify)

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <utility>
 
+#include "analysis/battery_report_file.h"
 #include "analysis/session_card.h"
 #include "core/program_paths.h"
 #include "platform/native_window.h"
@@ -156,7 +157,7 @@ void MainWindow::build_pages() {
     forecast_page_ = new ChartPage(notebook_);
     health_page_ = new HealthPage(
         HealthPageSource{
-            []() -> std::span<const HealthRow> { return {}; },
+            [this] { return std::span<const HealthRow>(health_.rows()); },
             [this] {
                 const std::optional<PowerStatus>& status = live_.latest_status().status;
                 if (!status) return LiveCapacities{};
@@ -164,11 +165,19 @@ void MainWindow::build_pages() {
                                       status->designed_capacity_mwh()};
             },
             [this] { return get_history_sessions(series_); }, [this] { return clock_.now(); }},
-        HealthPageActions{{},
+        HealthPageActions{[this](const std::filesystem::path& path) {
+                              const std::vector<HistorySession> sessions =
+                                  get_history_sessions(series_);
+                              write_battery_report(path, {series_, sessions, health_.rows(),
+                                                          live_.latest_status().status,
+                                                          clock_.now(), std::nullopt});
+                          },
                           [this](const std::string& title, const std::string& message) {
                               notify(title, message);
                           }},
         notebook_);
+    // A new day's row (or the emptied log) shows at once; it comes once a day.
+    health_subscription_ = health_.subscribe([this] { health_page_->refresh_rows(); });
     if (!options_.autostart) options_.autostart = platform::create_autostart_store();
     settings_page_ = new SettingsPage(
         SettingsPageContext{settings_, *options_.autostart, platform::executable_path(),

@@ -169,6 +169,7 @@ private:
     std::optional<LogWriter> log_;
     // Read before the pages are built, so that they find its rows.
     HealthHistory health_;
+    Subscription health_subscription_;
     LiveStatus live_;
     // The last run's time and forecast, so that a new range is drawn at once.
     std::optional<ChartRun> last_chart_run_;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -85,7 +86,9 @@ protected:
                                 },
                                 [this] { return now; }};
         HealthPageActions actions{[this](const std::filesystem::path& path) {
-                                      if (write_error) throw std::runtime_error(*write_error);
+                                      if (write_error)
+                                          throw std::filesystem::filesystem_error("replace", path,
+                                                                                  *write_error);
                                       std::ofstream(path) << "report";
                                       written.push_back(path);
                                   },
@@ -110,7 +113,7 @@ protected:
     LocalTime now = at(5, 31, 18);
     int live_reads = 0;
     int session_reads = 0;
-    std::optional<std::string> write_error;
+    std::optional<std::error_code> write_error;
     std::vector<std::filesystem::path> written;
     std::vector<std::pair<std::string, std::string>> notices;
 };
@@ -220,7 +223,7 @@ TEST_F(HealthPageTest, ExportAsksWhereWritesAndTellsHowItWent) {
     EXPECT_EQ(notices[0].second, target.toStdString());
     EXPECT_TRUE(boxes.shown().empty());
 
-    write_error = "Permission denied";
+    write_error = std::make_error_code(std::errc::permission_denied);
     dialogs.answer_next(target);
     page->export_report();
     EXPECT_EQ(notices.size(), 1u);

@@ -17,11 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "core/program_paths.h"
 #include "support/temp_dir.h"
 #include "tray/tray_icon.h"
+#include "ui/health_chart_view.h"
 #include "ui/health_page.h"
 #include "ui/history_page.h"
 #include "ui/range_chooser.h"
+#include "ui/save_dialog.h"
 #include "ui/settings_page.h"
 #include "ui/welcome_window.h"
 #include "widgets/animated_notebook.h"
@@ -407,6 +410,40 @@ TEST_F(MainWindowTest, TheDaysFirstReadingGoesToTheHealthLogAndTheResetEmptiesIt
     tick(*window);
     EXPECT_EQ(read_bytes(health_path), header + "2024-05-01,40000,50000,12\r\n");
     EXPECT_EQ(window->health_rows().size(), 1u);
+}
+
+// The health tab shows the health log as it grows, and its export writes the
+// report of what the window holds and says so where notices go.
+TEST_F(MainWindowTest, TheHealthTabFollowsTheHealthLogAndExportsTheReport) {
+    write_bytes(dir / HEALTH_LOG_FILE,
+                std::string(HEALTH_LOG_HEADER) + "\r\n2024-04-30,40100,50000,11\r\n");
+    battery.detailed->cycle_count = 12;
+    auto window = make_window();
+    HealthPage& page = *window->health_page();
+    EXPECT_FALSE(page.chart()->chart().has_value());
+    EXPECT_EQ(page.card(1)->shown_value().toStdString(), "11");
+
+    // Today's first reading is the second day: the chart, and the reading's
+    // own numbers on the cards.
+    window->start();
+    ASSERT_TRUE(page.chart()->chart().has_value());
+    EXPECT_EQ(page.chart()->chart()->full.size(), 2u);
+    EXPECT_EQ(page.card(0)->shown_value().toStdString(), "80.0%");
+    EXPECT_EQ(page.card(1)->shown_value().toStdString(), "12");
+
+    const auto report = dir / "报告.html";
+    ScriptedSaveDialogs dialogs;
+    dialogs.answer_next(QString::fromStdString(path_to_utf8(report)));
+    page.export_report();
+    EXPECT_NE(read_bytes(report).find("<html lang=\"zh-CN\""), std::string::npos);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "报告已保存");
+    EXPECT_EQ(notices[0].message, path_to_utf8(report));
+
+    // The emptied history empties the tab.
+    window->reset_history_and_csv();
+    EXPECT_FALSE(page.chart()->chart().has_value());
+    EXPECT_EQ(page.card(1)->shown_value().toStdString(), "-");
 }
 
 TEST_F(MainWindowTest, TheRangeChooserSetsBothChartsAtOnceAndIsKept) {
