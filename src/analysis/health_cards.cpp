@@ -8,6 +8,11 @@
 
 namespace cellora {
 
+LiveCapacities live_capacities(const std::optional<PowerStatus>& latest) {
+    if (!latest) return {};
+    return {latest->full_charged_capacity_mwh(), latest->designed_capacity_mwh()};
+}
+
 std::optional<double> current_health(std::span<const HealthRow> rows, const LiveCapacities& live) {
     if (live.full_charged_capacity_mwh.value_or(0) > 0)
         return health_percent(live.full_charged_capacity_mwh, live.designed_capacity_mwh);

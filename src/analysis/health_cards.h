@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analysis/history_sessions.h"
+#include "core/battery_status.h"
 #include "core/health_log.h"
 #include "core/local_time.h"
 
@@ -26,6 +27,9 @@ struct LiveCapacities {
     std::optional<std::int64_t> full_charged_capacity_mwh;
     std::optional<std::int64_t> designed_capacity_mwh;
 };
+
+// The capacities of the merged latest reading; none before the first.
+LiveCapacities live_capacities(const std::optional<PowerStatus>& latest);
 
 // The first three cards: what changes with the log's rows (or the day).
 struct HealthRowTexts {

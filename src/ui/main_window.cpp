@@ -156,15 +156,10 @@ void MainWindow::build_pages() {
                         notebook_);
     forecast_page_ = new ChartPage(notebook_);
     health_page_ = new HealthPage(
-        HealthPageSource{
-            [this] { return std::span<const HealthRow>(health_.rows()); },
-            [this] {
-                const std::optional<PowerStatus>& status = live_.latest_status().status;
-                if (!status) return LiveCapacities{};
-                return LiveCapacities{status->full_charged_capacity_mwh(),
-                                      status->designed_capacity_mwh()};
-            },
-            [this] { return get_history_sessions(series_); }, [this] { return clock_.now(); }},
+        HealthPageSource{[this] { return std::span<const HealthRow>(health_.rows()); },
+                         [this] { return live_capacities(live_.latest_status().status); },
+                         [this] { return get_history_sessions(series_); },
+                         [this] { return clock_.now(); }},
         HealthPageActions{[this](const std::filesystem::path& path) {
                               const std::vector<HistorySession> sessions =
                                   get_history_sessions(series_);
