@@ -243,10 +243,8 @@ void HealthPage::export_report() {
 }
 
 void HealthPage::place_button() {
-    // Its right edge where the history toolbar's buttons end, at 95 % of the
-    // toolbar's width, and as high.
-    const int right = static_cast<int>(0.95 * toolbar_->width());
-    export_button_->move(right - export_button_->width(),
+    // Right-aligned with the cards' faces below it, centred in the toolbar.
+    export_button_->move(toolbar_->width() - s(2) - export_button_->width(),
                          (toolbar_->height() - export_button_->height()) / 2);
 }
 
