@@ -10,6 +10,7 @@
 #include <exception>
 #include <utility>
 
+#include "analysis/battery_report_file.h"
 #include "analysis/session_card.h"
 #include "core/diagnostics.h"
 #include "core/program_paths.h"
@@ -21,6 +22,7 @@
 #include "tray/tray_image.h"
 #include "tray/tray_popup.h"
 #include "ui/chart_pages.h"
+#include "ui/health_page.h"
 #include "ui/history_page.h"
 #include "ui/settings_page.h"
 #include "ui/welcome_window.h"
@@ -152,6 +154,24 @@ void MainWindow::build_pages() {
                                           [this] { return clock_.now(); }},
                         notebook_);
     forecast_page_ = new ChartPage(notebook_);
+    health_page_ = new HealthPage(
+        HealthPageSource{[this] { return std::span<const HealthRow>(health_.rows()); },
+                         [this] { return live_capacities(live_.latest_status().status); },
+                         [this] { return get_history_sessions(series_); },
+                         [this] { return clock_.now(); }},
+        HealthPageActions{[this](const std::filesystem::path& path) {
+                              const std::vector<HistorySession> sessions =
+                                  get_history_sessions(series_);
+                              write_battery_report(path, {series_, sessions, health_.rows(),
+                                                          live_.latest_status().status,
+                                                          clock_.now(), std::nullopt});
+                          },
+                          [this](const std::string& title, const std::string& message) {
+                              notify(title, message);
+                          }},
+        notebook_);
+    // A new day's row (or the emptied log) shows at once; it comes once a day.
+    health_subscription_ = health_.subscribe([this] { health_page_->refresh_rows(); });
     if (!options_.autostart) options_.autostart = platform::create_autostart_store();
     settings_page_ = new SettingsPage(
         SettingsPageContext{settings_, *options_.autostart, platform::executable_path(),
@@ -160,6 +180,7 @@ void MainWindow::build_pages() {
     notebook_->add(info_page_, QString::fromUtf8(TAB_INFO_TEXT));
     notebook_->add(history_page_, QString::fromUtf8(TAB_HISTORY_TEXT));
     notebook_->add(forecast_page_, QString::fromUtf8(TAB_FORECAST_TEXT));
+    notebook_->add(health_page_, QString::fromUtf8(TAB_HEALTH_TEXT));
     notebook_->add(settings_page_, QString::fromUtf8(TAB_SETTINGS_TEXT));
 }
 
@@ -341,6 +362,7 @@ void MainWindow::reset_history_and_csv() {
     health_.clear();
     series_.clear();
     clear_plots(*history_chart(), *forecast_chart());
+    health_page_->refresh();
 }
 
 void MainWindow::adjust_size() {

@@ -36,6 +36,7 @@ class DesktopNotifier;
 class TrayIcon;
 class TrayPopupHost;
 class ChartWidget;
+class HealthPage;
 class HistoryPage;
 class SettingsPage;
 class WelcomeWindow;
@@ -50,9 +51,10 @@ inline constexpr int ADJUST_SIZE_DELAY_MS = 200;
 inline constexpr const char* TAB_INFO_TEXT = "电池信息";
 inline constexpr const char* TAB_HISTORY_TEXT = "电池记录";
 inline constexpr const char* TAB_FORECAST_TEXT = "耗尽预估";
+inline constexpr const char* TAB_HEALTH_TEXT = "电池健康";
 inline constexpr const char* TAB_SETTINGS_TEXT = "设置";
 
-enum TabIndex { TAB_INFO = 0, TAB_HISTORY = 1, TAB_FORECAST = 2, TAB_SETTINGS = 3 };
+enum TabIndex { TAB_INFO = 0, TAB_HISTORY = 1, TAB_FORECAST = 2, TAB_HEALTH = 3, TAB_SETTINGS = 4 };
 
 struct MainWindowOptions {
     int interval_seconds = 1;
@@ -129,6 +131,7 @@ public:
     HistoryPage* history_page() const { return history_page_; }
     HistView hist_view_mode() const;
     ChartWidget* forecast_chart() const;
+    HealthPage* health_page() const { return health_page_; }
     SettingsPage* settings_page() const { return settings_page_; }
     // The first-run greeting while it is open.
     WelcomeWindow* welcome() const;
@@ -170,6 +173,7 @@ private:
     std::optional<LogWriter> log_;
     // Read before the pages are built, so that they find its rows.
     HealthHistory health_;
+    Subscription health_subscription_;
     LiveStatus live_;
     // The last run's time and forecast, so that a new range is drawn at once.
     std::optional<ChartRun> last_chart_run_;
@@ -183,6 +187,7 @@ private:
     InfoPage* info_page_ = nullptr;
     HistoryPage* history_page_ = nullptr;
     ChartPage* forecast_page_ = nullptr;
+    HealthPage* health_page_ = nullptr;
     SettingsPage* settings_page_ = nullptr;
     QPointer<WelcomeWindow> welcome_;
 

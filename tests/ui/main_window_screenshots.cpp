@@ -78,8 +78,8 @@ TEST(MainWindowScreenshots, EveryTabAfterAFewTicksOverSimulatedHistory) {
     window.adjust_size();
     ASSERT_EQ(window.size(), QSize(s(WINDOW_WIDTH) - 2, s(WINDOW_HEIGHT) - 2));
 
-    const char* names[] = {"info", "history", "forecast", "settings"};
-    for (int tab = 0; tab < 4; ++tab) {
+    const char* names[] = {"info", "history", "forecast", "health", "settings"};
+    for (int tab = 0; tab < 5; ++tab) {
         window.notebook()->select(tab);
         ASSERT_EQ(window.notebook()->current_index(), tab);
         const QString name =

@@ -21,13 +21,17 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "core/program_paths.h"
 #include "support/qt_warnings.h"
 #include "support/temp_dir.h"
 #include "support/test_clock.h"
 #include "tray/tray_icon.h"
 #include "tray/tray_image.h"
+#include "ui/health_chart_view.h"
+#include "ui/health_page.h"
 #include "ui/history_page.h"
 #include "ui/range_chooser.h"
+#include "ui/save_dialog.h"
 #include "ui/settings_page.h"
 #include "ui/welcome_window.h"
 #include "widgets/animated_notebook.h"
@@ -485,6 +489,40 @@ TEST_F(MainWindowTest, TheDaysFirstReadingGoesToTheHealthLogAndTheResetEmptiesIt
     EXPECT_EQ(window->health_rows().size(), 1u);
 }
 
+// The health tab shows the health log as it grows, and its export writes the
+// report of what the window holds and says so where notices go.
+TEST_F(MainWindowTest, TheHealthTabFollowsTheHealthLogAndExportsTheReport) {
+    write_bytes(dir / HEALTH_LOG_FILE,
+                std::string(HEALTH_LOG_HEADER) + "\r\n2024-04-30,40100,50000,11\r\n");
+    battery.detailed->cycle_count = 12;
+    auto window = make_window();
+    HealthPage& page = *window->health_page();
+    EXPECT_FALSE(page.chart()->chart().has_value());
+    EXPECT_EQ(page.card(1)->shown_value().toStdString(), "11");
+
+    // Today's first reading is the second day: the chart, and the reading's
+    // own numbers on the cards.
+    window->start();
+    ASSERT_TRUE(page.chart()->chart().has_value());
+    EXPECT_EQ(page.chart()->chart()->full.size(), 2u);
+    EXPECT_EQ(page.card(0)->shown_value().toStdString(), "80.0%");
+    EXPECT_EQ(page.card(1)->shown_value().toStdString(), "12");
+
+    const auto report = dir / "报告.html";
+    ScriptedSaveDialogs dialogs;
+    dialogs.answer_next(QString::fromStdString(path_to_utf8(report)));
+    page.export_report();
+    EXPECT_NE(read_bytes(report).find("<html lang=\"zh-CN\""), std::string::npos);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "报告已保存");
+    EXPECT_EQ(notices[0].message, path_to_utf8(report));
+
+    // The emptied history empties the tab.
+    window->reset_history_and_csv();
+    EXPECT_FALSE(page.chart()->chart().has_value());
+    EXPECT_EQ(page.card(1)->shown_value().toStdString(), "-");
+}
+
 TEST_F(MainWindowTest, TheRangeChooserSetsBothChartsAtOnceAndIsKept) {
     // Three days of history, a row a minute, on battery.
     std::string log(LOG_HEADER);
@@ -527,9 +565,10 @@ TEST_F(MainWindowTest, TheRangeChooserSetsBothChartsAtOnceAndIsKept) {
 TEST_F(MainWindowTest, TabsSizeAndClose) {
     auto window = make_window();
     AnimatedNotebook* notebook = window->notebook();
-    ASSERT_EQ(notebook->count(), 4);
-    const char* texts[] = {"电池信息", "电池记录", "耗尽预估", "设置"};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(notebook->tab_label(i)->text().toStdString(), texts[i]);
+    ASSERT_EQ(notebook->count(), 5);
+    const char* texts[] = {"电池信息", "电池记录", "耗尽预估", "电池健康", "设置"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(notebook->tab_label(i)->text().toStdString(), texts[i]);
+    EXPECT_EQ(notebook->page(TAB_HEALTH), window->health_page());
     EXPECT_EQ(notebook->current_index(), TAB_INFO);
 
     window->resize(300, 200); // whatever the user did meanwhile
