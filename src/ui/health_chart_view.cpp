@@ -183,7 +183,7 @@ void HealthChartView::paintEvent(QPaintEvent*) {
             Qt::AlignRight | Qt::AlignVCenter, text);
     }
     const std::vector<std::string> labels =
-        time_tick_labels(ticks, chart.window.left, chart.window.right);
+        time_tick_labels(ticks, chart.window.left, chart.window.right, chart.window.tick_step);
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         const double x = time_to_x(area, chart.window, ticks[i]);
         painter.drawLine(QPointF(x, area.bottom), QPointF(x, area.bottom + tick_length));

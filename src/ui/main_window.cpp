@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <exception>
+#include <iostream>
 #include <utility>
 
 #include "analysis/battery_report_file.h"

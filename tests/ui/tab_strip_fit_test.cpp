@@ -18,6 +18,7 @@
 
 #include "platform/sim/sim_battery.h"
 #include "support/temp_dir.h"
+#include "support/test_clock.h"
 #include "ui/health_chart_view.h"
 #include "ui/health_page.h"
 #include "widgets/animated_notebook.h"
@@ -25,11 +26,6 @@
 
 namespace cellora {
 namespace {
-
-class StillClock final : public Clock {
-public:
-    LocalTime now() override { return from_civil({2025, 5, 31, 18, 0, 0, 0}); }
-};
 
 class MemoryAutostart final : public platform::AutostartStore {
 public:
@@ -103,7 +99,7 @@ protected:
     }
 
     testing::TempDir dir;
-    StillClock clock;
+    testing::TestClock clock(from_civil({2025, 5, 31, 18, 0, 0, 0}));
     std::unique_ptr<MainWindow> window;
     std::deque<std::function<void()>> pending;
     double expected_dpi = 0.0;
