@@ -168,7 +168,7 @@ void MainWindow::build_pages() {
                                                           clock_.now(), std::nullopt});
                           },
                           [this](const std::string& title, const std::string& message) {
-                              notify(title, message);
+                              notify(title, message, live_.latest_status().status);
                           }},
         notebook_);
     // A new day's row (or the emptied log) shows at once; it comes once a day.
@@ -329,13 +329,15 @@ void MainWindow::update_samples() {
 }
 
 void MainWindow::notify(const std::string& title, const std::string& message,
-                        const PowerStatus& reading) {
+                        const std::optional<PowerStatus>& reading) {
     const QString qtitle = QString::fromStdString(title);
     const QString qmessage = QString::fromStdString(message);
     // A picture of the program's logo would show a full battery beside
     // "电量低": the notice shows the charge it is about, as the tray does.
-    const QImage picture =
-        create_tray_image(reading.percent, reading.power_plugged, live_settings_.tray_icon_style);
+    // Without a reading it carries the logo.
+    const QImage picture = reading ? create_tray_image(reading->percent, reading->power_plugged,
+                                                       live_settings_.tray_icon_style)
+                                   : QImage();
     if (options_.notify)
         options_.notify(qtitle, qmessage, picture);
     else

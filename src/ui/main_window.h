@@ -151,7 +151,8 @@ private:
     void on_settings_changed(const Settings& settings, const SettingKeys& changed);
     // Where the desktop keeps notices, or the tray's balloon; each shows the
     // tray picture of `reading`'s charge, the charge it speaks of.
-    void notify(const std::string& title, const std::string& message, const PowerStatus& reading);
+    void notify(const std::string& title, const std::string& message,
+                const std::optional<PowerStatus>& reading);
     // Both charts from the series and the last sampling run, over the chosen
     // range.
     void redraw_charts();
