@@ -6,6 +6,7 @@
 #include "ui/main_window.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -48,7 +49,7 @@ protected:
         options.tray_icon = false;
         options.exit_program = [](int) {};
         options.autostart = std::make_shared<MemoryAutostart>();
-        options.notify = [](const QString&, const QString&) {};
+        options.notify = [](const QString&, const QString&, const QImage&) {};
         window = std::make_unique<MainWindow>(
             std::make_unique<BatteryReader>(std::move(sim.system), std::move(sim.detailed)), clock,
             std::move(options));
@@ -99,7 +100,7 @@ protected:
     }
 
     testing::TempDir dir;
-    testing::TestClock clock(from_civil({2025, 5, 31, 18, 0, 0, 0}));
+    testing::TestClock clock{from_civil({2025, 5, 31, 18, 0, 0, 0})};
     std::unique_ptr<MainWindow> window;
     std::deque<std::function<void()>> pending;
     double expected_dpi = 0.0;
