@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "core/health_history.h"
 #include "core/error_reason.h"
+#include "core/health_history.h"
 #include "core/program_paths.h"
 
 namespace cellora {
