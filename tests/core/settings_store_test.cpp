@@ -82,7 +82,11 @@ TEST_F(SettingsStoreTest, AFileCaughtHalfWrittenIsReadAgainOnceWhole) {
     write_bytes(path, "{");
     int pauses = 0;
     const LoadedSettings loaded = load_settings_file(path, [&] {
-        write_bytes(path, "{" + std::string(static_cast<std::size_t>(++pauses), ' '));
+        // Appended rather than added: GCC 12 at -O3 warns falsely (-Wrestrict)
+        // about "{" + std::string(n, ' ').
+        std::string text = "{";
+        text.append(static_cast<std::size_t>(++pauses), ' ');
+        write_bytes(path, text);
     });
     EXPECT_TRUE(loaded.problem.has_value());
     EXPECT_EQ(pauses, SETTINGS_MAX_READS - 1);
