@@ -160,16 +160,16 @@ void MainWindow::build_pages() {
                          [this] { return live_capacities(live_.latest_status().status); },
                          [this] { return get_history_sessions(series_); },
                          [this] { return clock_.now(); }},
-        HealthPageActions{
-            [this](const std::filesystem::path& path) {
-                const std::vector<HistorySession> sessions = get_history_sessions(series_);
-                const auto& status = live_.latest_status().status;
-                write_battery_report(path, {series_, sessions, health_.rows(), status, clock_.now(),
-                                            status ? status->battery_name() : std::nullopt});
-            },
-            [this](const std::string& title, const std::string& message) {
-                notify(title, message, live_.latest_status().status);
-            }},
+        HealthPageActions{[this](const std::filesystem::path& path) {
+                              const std::vector<HistorySession> sessions =
+                                  get_history_sessions(series_);
+                              const auto& status = live_.latest_status().status;
+                              write_battery_report(path, {series_, sessions, health_.rows(), status,
+                                                          clock_.now(), battery_name_of(status)});
+                          },
+                          [this](const std::string& title, const std::string& message) {
+                              notify(title, message, live_.latest_status().status);
+                          }},
         notebook_);
     // A new day's row (or the emptied log) shows at once; it comes once a day.
     health_subscription_ = health_.subscribe([this] { health_page_->refresh_rows(); });
