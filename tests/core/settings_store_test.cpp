@@ -82,7 +82,11 @@ TEST_F(SettingsStoreTest, AFileCaughtHalfWrittenIsReadAgainOnceWhole) {
     write_bytes(path, "{");
     int pauses = 0;
     const LoadedSettings loaded = load_settings_file(path, [&] {
-        write_bytes(path, "{" + std::string(static_cast<std::size_t>(++pauses), ' '));
+        // Built in place: "{" + std::string(n, ' ') trips mingw g++ 12's
+        // -Wrestrict false alarm at -O3.
+        std::string text(static_cast<std::size_t>(++pauses) + 1, ' ');
+        text.front() = '{';
+        write_bytes(path, text);
     });
     EXPECT_TRUE(loaded.problem.has_value());
     EXPECT_EQ(pauses, SETTINGS_MAX_READS - 1);
