@@ -24,7 +24,8 @@ int run_report_command(const std::filesystem::path& file, const std::filesystem:
         load_history_from_csv(data_folder / LOG_FILE_NAME, series);
         const std::vector<HistorySession> sessions = get_history_sessions(series);
         const std::vector<HealthRow> health = load_health_log(data_folder / HEALTH_LOG_FILE);
-        write_battery_report(file, {series, sessions, health, reading, now, std::nullopt});
+        write_battery_report(file,
+                             {series, sessions, health, reading, now, battery_name_of(reading)});
     } catch (const std::exception& e) {
         err << "无法写入报告: " << report_failure_reason(e) << std::endl;
         return 1;

@@ -32,6 +32,11 @@ struct BatteryReportInputs {
     std::optional<std::string> battery_name; // maker and model, where the platform gives them
 };
 
+// The battery's name the report shows for a reading (none without a battery).
+inline std::optional<std::string> battery_name_of(const std::optional<PowerStatus>& reading) {
+    return reading ? reading->battery_name() : std::nullopt;
+}
+
 struct ReportSession {
     HistorySession session;
     SessionCardTexts texts; // the session list's own

@@ -26,6 +26,14 @@ std::optional<bool> bool_property(const WmiInstance* instance, std::string_view 
     return std::nullopt;
 }
 
+std::string_view string_property(const WmiInstance* instance, std::string_view name) {
+    if (!instance) return {};
+    const auto it = instance->find(name);
+    if (it == instance->end()) return {};
+    if (const auto* v = std::get_if<std::string>(&it->second)) return *v;
+    return {};
+}
+
 // The battery driver's "unknown" markers, which WMI passes through as numbers.
 constexpr std::int64_t UNKNOWN_CAPACITY = 0xFFFFFFFF; // also the voltage's
 constexpr std::int64_t UNKNOWN_RATE = 0x80000000;
@@ -88,7 +96,8 @@ PowerStatus merge_battery_status(const std::optional<platform::SystemBatteryInfo
                                        detailed->full_charged_capacity_mwh,
                                        detailed->designed_capacity_mwh,
                                        detailed->voltage_mv,
-                                       detailed->cycle_count};
+                                       detailed->cycle_count,
+                                       detailed->battery_name};
     }
     return status;
 }
@@ -103,9 +112,17 @@ DetailedReading wmi_reading_from_instances(const std::vector<WmiInstance>& statu
     r.power_online = bool_property(&first, "PowerOnline");
     r.charging = bool_property(&first, "Charging");
 
+    // The static data is asked for on every reading anyway (the design
+    // capacity), so the name costs no query of its own.
+    const WmiInstance* first_static = status.size() == 1
+                                          ? (static_data.empty() ? nullptr : &static_data.front())
+                                          : partner(static_data, first);
+    r.battery_name = platform::battery_name_from(string_property(first_static, "ManufactureName"),
+                                                 string_property(first_static, "DeviceName"));
+
     if (status.size() == 1) {
         // One battery: the first instance of each class, whatever its name.
-        const WmiInstance* st = static_data.empty() ? nullptr : &static_data.front();
+        const WmiInstance* st = first_static;
         const WmiInstance* fc = full_charged.empty() ? nullptr : &full_charged.front();
         r.remaining_capacity_mwh = capacity_property(&first, "RemainingCapacity");
         r.charge_rate_mw = rate_property(&first, "ChargeRate");

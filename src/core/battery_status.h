@@ -23,7 +23,8 @@ public:
 
 // The seven keys that are present together when the detailed reading answered;
 // each may still be null. The cycle count rides along for the health log
-// only: the log's rows and the information cards leave it out.
+// and the battery's name for the report only: the log's rows and the
+// information cards leave both out.
 struct DetailedStatus {
     std::optional<bool> charging;
     std::optional<std::int64_t> charge_rate_mw;
@@ -33,6 +34,7 @@ struct DetailedStatus {
     std::optional<std::int64_t> designed_capacity_mwh;
     std::optional<std::int64_t> voltage_mv;
     std::optional<std::int64_t> cycle_count = std::nullopt;
+    std::optional<std::string> battery_name = std::nullopt;
     bool operator==(const DetailedStatus&) const = default;
 };
 
@@ -66,6 +68,9 @@ struct PowerStatus {
     }
     std::optional<std::int64_t> cycle_count() const {
         return detail ? detail->cycle_count : std::nullopt;
+    }
+    std::optional<std::string> battery_name() const {
+        return detail ? detail->battery_name : std::nullopt;
     }
 };
 
@@ -106,7 +111,8 @@ private:
 
 // The WMI property values of the three classes turned into a reading. Several
 // batteries are summed (capacities and rates, paired by InstanceName); the
-// voltage and the flags come from the first.
+// voltage and the flags come from the first, and so does the name
+// (BatteryStaticData's ManufactureName and DeviceName).
 platform::DetailedReading
 wmi_reading_from_instances(const std::vector<platform::WmiInstance>& status,
                            const std::vector<platform::WmiInstance>& static_data,

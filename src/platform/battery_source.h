@@ -4,6 +4,8 @@
 // voltage, mains and charging flags).
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace cellora::platform {
 
@@ -34,9 +36,31 @@ struct DetailedReading {
     std::optional<bool> charging;
     // Full cycles the battery has been through, as its gauge counts them.
     std::optional<std::int64_t> cycle_count = std::nullopt;
+    // The maker and the model as the battery names them ("maker model", or
+    // whichever of the two it tells).
+    std::optional<std::string> battery_name = std::nullopt;
 
     bool operator==(const DetailedReading&) const = default;
 };
+
+// "maker model" from the two texts a battery may give, each trimmed; nothing
+// when both are missing or blank.
+inline std::optional<std::string> battery_name_from(std::string_view maker,
+                                                    std::string_view model) {
+    const auto trim = [](std::string_view text) {
+        constexpr std::string_view BLANK = " \t\r\n\v\f";
+        const auto first = text.find_first_not_of(BLANK);
+        if (first == std::string_view::npos) return std::string_view{};
+        return text.substr(first, text.find_last_not_of(BLANK) - first + 1);
+    };
+    maker = trim(maker);
+    model = trim(model);
+    if (maker.empty() && model.empty()) return std::nullopt;
+    std::string name(maker);
+    if (!name.empty() && !model.empty()) name += ' ';
+    name += model;
+    return name;
+}
 
 // A gauge's cycle count, or nothing for the figures firmware puts where it
 // has none: 0 for unknown, 65535 or -1 (0xFFFFFFFF unsigned) for a gauge not

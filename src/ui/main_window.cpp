@@ -163,9 +163,9 @@ void MainWindow::build_pages() {
         HealthPageActions{[this](const std::filesystem::path& path) {
                               const std::vector<HistorySession> sessions =
                                   get_history_sessions(series_);
-                              write_battery_report(path, {series_, sessions, health_.rows(),
-                                                          live_.latest_status().status,
-                                                          clock_.now(), std::nullopt});
+                              const auto& status = live_.latest_status().status;
+                              write_battery_report(path, {series_, sessions, health_.rows(), status,
+                                                          clock_.now(), battery_name_of(status)});
                           },
                           [this](const std::string& title, const std::string& message) {
                               notify(title, message, live_.latest_status().status);

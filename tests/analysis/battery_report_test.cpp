@@ -230,6 +230,17 @@ TEST(BatteryReport, CommandWritesFromTheFilesAndLeavesNothingWhenItCannot) {
     // minutes, whose 23.41 points an hour and 15 are the middle two of four.
     EXPECT_NEAR(j["endurance"]["full_charge_hours"].get<double>(),
                 100.0 / ((15.0 + 35.5 / (91.0 / 60.0)) / 2.0), 1e-9);
+    EXPECT_TRUE(j["battery"]["name"].is_null());
+
+    // With a battery, the name its reading carries heads the report.
+    PowerStatus named = reading();
+    named.detail->battery_name = "Cellora Sim SIM-50";
+    const auto html_file = dir.path() / "named.html";
+    std::ostringstream out1, err1;
+    ASSERT_EQ(run_report_command(html_file, dir.path(), named, report_now(), out1, err1), 0);
+    EXPECT_NE(cellora::testing::read_bytes(html_file).find(
+                  "<tr><th>电池</th><td>Cellora Sim SIM-50</td></tr>"),
+              std::string::npos);
 
     std::ostringstream out2, err2;
     const auto blocked = dir.path() / LOG_FILE_NAME / "report.html"; // under a file

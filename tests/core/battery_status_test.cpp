@@ -63,8 +63,13 @@ TEST(MergeBatteryStatus, CopiesTheSevenDetailedKeysWithTheirNulls) {
     EXPECT_EQ(s.discharge_rate_mw(), std::nullopt);
     EXPECT_EQ(s.designed_capacity_mwh(), std::nullopt);
     EXPECT_EQ(s.cycle_count(), std::nullopt);
+    EXPECT_EQ(s.battery_name(), std::nullopt);
     d.cycle_count = 312;
-    EXPECT_EQ(merge_battery_status(SystemBatteryInfo{50, -1, true}, d).cycle_count(), 312);
+    d.battery_name = "SMP 5B10W13975";
+    const PowerStatus named = merge_battery_status(SystemBatteryInfo{50, -1, true}, d);
+    EXPECT_EQ(named.cycle_count(), 312);
+    EXPECT_EQ(named.battery_name(), "SMP 5B10W13975");
+    EXPECT_NE(named, s);
 }
 
 WmiInstance battery(const char* name, std::int64_t remaining, std::int64_t charge,
@@ -155,6 +160,50 @@ TEST(WmiReading, TheDriversUnknownMarkersReadAsNull) {
     EXPECT_EQ(r.percent, std::nullopt); // not 8589934.59 %
 }
 
+TEST(WmiReading, TheNameIsTheFirstBatterysMakerAndDeviceName) {
+    const auto named = [](const char* instance, platform::WmiValue maker,
+                          platform::WmiValue device) {
+        return WmiInstance{{"InstanceName", std::string(instance)},
+                           {"ManufactureName", std::move(maker)},
+                           {"DeviceName", std::move(device)}};
+    };
+    struct Case {
+        const char* what;
+        std::vector<WmiInstance> status;
+        std::vector<WmiInstance> static_data;
+        std::optional<std::string> expected;
+    };
+    const auto one = std::vector{battery("BAT0", 1, 0, 0, 0, true, false)};
+    const auto two = std::vector{battery("BAT0", 1, 0, 0, 0, true, false),
+                                 battery("BAT1", 1, 0, 0, 0, true, false)};
+    const Case cases[] = {
+        {"both",
+         one,
+         {named("x", std::string("SMP "), std::string(" 5B10W13975"))},
+         "SMP 5B10W13975"},
+        {"maker only", one, {named("x", std::string("LGC"), std::monostate{})}, "LGC"},
+        {"device only",
+         one,
+         {named("x", std::string(""), std::string("DELL 7FHHV"))},
+         "DELL 7FHHV"},
+        {"not strings", one, {named("x", std::int64_t{7}, true)}, std::nullopt},
+        {"no properties", one, {{{"DesignedCapacity", std::int64_t{1}}}}, std::nullopt},
+        {"no static data", one, {}, std::nullopt},
+        {"several: the first's, paired by name",
+         two,
+         {named("BAT1", std::string("SMP"), std::string("45N1")),
+          named("BAT0", std::string("Sunwoda"), std::string("L19"))},
+         "Sunwoda L19"},
+        {"several: the first without a partner",
+         two,
+         {named("BAT1", std::string("SMP"), std::string("45N1"))},
+         std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wmi_reading_from_instances(c.status, c.static_data, {}).battery_name, c.expected)
+            << c.what;
+}
+
 TEST(WmiReading, TheCycleCountIsTheMostWornBatterysAndFirmwareMarkersAreNull) {
     const auto counts = [](std::vector<platform::WmiValue> values) {
         std::vector<WmiInstance> instances;
@@ -195,6 +244,9 @@ public:
         if (class_name == "BatteryStatus") return wmi_.status;
         if (class_name == "BatteryFullChargedCapacity")
             return {{{"FullChargedCapacity", std::int64_t{50000}}}};
+        if (class_name == "BatteryStaticData")
+            return {{{"ManufactureName", std::string("SMP")},
+                     {"DeviceName", std::string("5B10W13975")}}};
         if (class_name == "BatteryCycleCount") {
             if (wmi_.no_cycle_class) throw std::runtime_error("WBEM_E_INVALID_CLASS");
             return wmi_.cycle_counts;
@@ -303,6 +355,7 @@ TEST(BatteryReader, ReadsTheDetailThroughTheCachedWmiConnection) {
         const PowerStatus s = reader.get_battery_status();
         EXPECT_DOUBLE_EQ(s.percent, 60.0);
         EXPECT_FALSE(s.power_plugged);
+        EXPECT_EQ(s.battery_name(), "SMP 5B10W13975");
     }
     EXPECT_EQ(wmi.connects, 1);
 }

@@ -116,6 +116,7 @@ struct BatteryPart {
     std::optional<std::int64_t> charge_rate_mw;
     std::optional<std::int64_t> discharge_rate_mw;
     std::optional<std::int64_t> cycle_count;
+    std::optional<std::string> name;
     ChargeState state = ChargeState::Unknown;
 };
 
@@ -153,6 +154,8 @@ BatteryPart read_battery(const Supply& battery) {
     part.capacity_percent = battery.integer("capacity");
     part.time_to_empty_s = battery.integer("time_to_empty_now");
     part.cycle_count = battery.integer("cycle_count");
+    part.name = battery_name_from(battery.text("manufacturer").value_or(""),
+                                  battery.text("model_name").value_or(""));
 
     // One family for all three capacities: a driver that offers both may
     // keep them on different bases, and a mix would give a wrong percent.
@@ -272,6 +275,9 @@ std::optional<PowerSupplyScan> scan_power_supply(const fs::path& root) {
     DetailedReading& d = scan.detailed;
     const BatteryPart& first = batteries.front();
     d.voltage_mv = first.voltage_mv;
+    // Two packs are named apart, not as one; the first by folder name (BAT0)
+    // is the main one on the machines that have two.
+    d.battery_name = first.name;
 
     Total remaining, full, design, charge_rate, discharge_rate;
     bool any_rates = false;

@@ -31,6 +31,10 @@ namespace cellora::platform {
 namespace {
 
 constexpr double DESIGN_CAPACITY_MWH = 50000.0;
+// A maker no real pack carries, so a report of the simulation never passes
+// for one of a real battery.
+constexpr const char* SIM_MAKER = "Cellora Sim";
+constexpr const char* SIM_MODEL = "SIM-50";
 constexpr double PLUG_IN_BELOW_PERCENT = 12.0;
 constexpr double TAPER_FROM_PERCENT = 80.0;
 constexpr double TAPER_FLOOR = 0.4;
@@ -242,6 +246,7 @@ private:
         r.voltage_mv = std::llround(1000.0 * std::clamp(volts, MIN_VOLTAGE_V, MAX_VOLTAGE_V));
         // A gauge counts a cycle for each design capacity charged in.
         r.cycle_count = static_cast<std::int64_t>(s.charged_mwh / DESIGN_CAPACITY_MWH);
+        r.battery_name = battery_name_from(SIM_MAKER, SIM_MODEL);
         return r;
     }
 

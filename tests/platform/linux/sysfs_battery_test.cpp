@@ -37,6 +37,7 @@ void PrintTo(const DetailedReading& r, std::ostream* os) {
     show("online", r.power_online);
     show("charging", r.charging);
     show("cycles", r.cycle_count);
+    show("name", r.battery_name);
 }
 
 } // namespace cellora::platform
@@ -363,6 +364,38 @@ TEST(SysfsBattery, TheCycleCountIsTheMostWornBatterysAndFirmwareMarkersAreNull) 
     }
 }
 
+TEST(SysfsBattery, TheNameIsTheFirstBatterysMakerAndModel) {
+    struct Case {
+        const char* what;
+        std::vector<Attributes> batteries; // BAT0, BAT1, ...
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"both", {{{"manufacturer", "  SMP "}, {"model_name", "5B10W13975\t"}}}, "SMP 5B10W13975"},
+        {"maker only", {{{"manufacturer", "LGC"}}}, "LGC"},
+        {"model only", {{{"manufacturer", " "}, {"model_name", "DELL 7FHHV"}}}, "DELL 7FHHV"},
+        {"neither", {{}}, std::nullopt},
+        {"blank or unreadable", {{{"manufacturer", ""}, {"model_name", READ_ERROR}}}, std::nullopt},
+        {"several: the first's",
+         {{{"manufacturer", "Sunwoda"}}, {{"manufacturer", "SMP"}, {"model_name", "45N1"}}},
+         "Sunwoda"},
+        {"several: the first's even when it has none",
+         {{}, {{"manufacturer", "SMP"}}},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<FakeSupply> supplies;
+        for (std::size_t i = 0; i < c.batteries.size(); ++i)
+            supplies.push_back(
+                {"BAT" + std::to_string(i), energy_battery("Discharging", c.batteries[i])});
+        FakePowerSupplyDir dir(supplies);
+        const auto detailed = SysfsDetailedSource(dir.path()).read();
+        ASSERT_TRUE(detailed.has_value());
+        EXPECT_EQ(detailed->battery_name, c.expected);
+    }
+}
+
 TEST(SysfsBattery, AnswersNothingWithoutASystemBattery) {
     const std::vector<std::pair<const char*, std::vector<FakeSupply>>> cases = {
         {"empty folder", {}},
@@ -470,7 +503,10 @@ private:
 };
 
 TEST(SysfsBattery, TheMachinesReaderMergesSysfsIntoThePowerStatus) {
-    FakePowerSupplyDir dir({{"BAT0", energy_battery("Charging", {{"capacity", "70"}})}, ac("1")});
+    FakePowerSupplyDir dir({{"BAT0", energy_battery("Charging", {{"capacity", "70"},
+                                                                 {"manufacturer", "SMP"},
+                                                                 {"model_name", "L19M3PF1"}})},
+                            ac("1")});
     const ScopedEnv battery("CELLORA_BATTERY", nullptr);
     const ScopedEnv folder("CELLORA_POWER_SUPPLY", dir.path().c_str());
     EXPECT_EQ(cellora::platform::create_wmi_connector(), nullptr);
@@ -489,6 +525,7 @@ TEST(SysfsBattery, TheMachinesReaderMergesSysfsIntoThePowerStatus) {
     EXPECT_EQ(status.full_charged_capacity_mwh(), 45000);
     EXPECT_EQ(status.designed_capacity_mwh(), 50000);
     EXPECT_EQ(status.voltage_mv(), 11800);
+    EXPECT_EQ(status.battery_name(), "SMP L19M3PF1");
 
     // Unplugged with the capacities unreadable: the system values carry it.
     dir.set("AC", {{"online", "0"}});

@@ -130,6 +130,7 @@ TEST(SimBattery, ReadingsAreThoseOfABelievableLaptop) {
             ASSERT_EQ(*d.percent, remaining * 100.0 / full);
             ASSERT_NEAR(s.percent, *d.percent, 0.5);
             ASSERT_EQ(*d.designed_capacity_mwh, 50000);
+            ASSERT_EQ(d.battery_name, "Cellora Sim SIM-50");
             ASSERT_GT(full, 42000.0);
             ASSERT_LT(full, 48000.0);
             ASSERT_GE(*d.voltage_mv, 11100);
