@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "analysis/chart_geometry.h"
+
 namespace cellora {
 
 namespace {
@@ -70,15 +72,7 @@ std::optional<double> monthly_health_loss(std::span<const HealthRow> rows, Local
 }
 
 std::optional<double> median(std::vector<double> values) {
-    if (values.empty()) return std::nullopt;
-    const std::size_t mid = values.size() / 2;
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(mid),
-                     values.end());
-    const double upper = values[mid];
-    if (values.size() % 2 == 1) return upper;
-    const double lower =
-        *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(mid));
-    return (lower + upper) / 2.0;
+    return median_of(values);
 }
 
 std::optional<double> discharge_speed(const HistorySession& s) {
