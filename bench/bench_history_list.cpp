@@ -55,6 +55,9 @@ void BM_ListRebuildAndPaint(benchmark::State& state) {
                                        [] { return std::optional<std::int64_t>{50000}; },
                                        [] {
                                            return CalendarDate{2026, 1, 1};
+                                       },
+                                       [] {
+                                           return from_civil({2026, 1, 1, 12, 0, 0, 0});
                                        }});
     page.set_scheduler([](int, std::function<void()> run) { run(); });
     page.resize(s(590), s(420));
