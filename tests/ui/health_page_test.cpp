@@ -4,6 +4,7 @@
 #include "ui/health_page.h"
 
 #include <QImage>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -17,7 +18,9 @@
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
 #include "support/scoped_env.h"
+#endif
 #include "support/temp_dir.h"
 #include "ui/health_chart_view.h"
 #include "ui/message_box.h"
@@ -27,7 +30,9 @@
 namespace cellora {
 namespace {
 
+#ifndef _WIN32
 using testing::ScopedEnv;
+#endif
 using testing::TempDir;
 
 LocalTime at(int month, int day, int hour, int minute = 0) {
@@ -193,11 +198,19 @@ TEST_F(HealthPageTest, ReadsOnShowAndOnlyWhileShown) {
 
 TEST_F(HealthPageTest, ExportAsksWhereWritesAndTellsHowItWent) {
     TempDir home;
+    // The dialog starts in the user's documents folder: on Linux the test
+    // names it through the XDG files, elsewhere it is the system's own.
+#ifdef _WIN32
+    const std::filesystem::path documents =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdWString();
+#else
     std::filesystem::create_directories(home / "config");
     std::filesystem::create_directories(home / "Papiere");
     std::ofstream(home / "config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\n";
     const ScopedEnv home_env("HOME", home.path().c_str());
     const ScopedEnv config_env("XDG_CONFIG_HOME", (home / "config").c_str());
+    const std::filesystem::path documents = home / "Papiere";
+#endif
     const QString target = QString::fromStdString((home / "电池.html").string());
 
     auto page = make_page();
@@ -210,7 +223,7 @@ TEST_F(HealthPageTest, ExportAsksWhereWritesAndTellsHowItWent) {
     ASSERT_EQ(dialogs.asked().size(), 1u);
     EXPECT_EQ(dialogs.asked()[0].title.toStdString(), "导出电池报告");
     EXPECT_EQ(dialogs.asked()[0].suggested.toStdString(),
-              (home / "Papiere" / "cellora-report-2025-05-31.html").string());
+              (documents / "cellora-report-2025-05-31.html").string());
     EXPECT_TRUE(written.empty());
     EXPECT_TRUE(notices.empty());
 
