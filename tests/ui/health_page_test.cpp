@@ -3,6 +3,7 @@
 // export with its dialog, notice and error box scripted.
 #include "ui/health_page.h"
 
+#include <QDir>
 #include <QImage>
 #include <QStandardPaths>
 #include <QTest>
@@ -222,8 +223,10 @@ TEST_F(HealthPageTest, ExportAsksWhereWritesAndTellsHowItWent) {
     QTest::mouseClick(page->export_button(), Qt::LeftButton);
     ASSERT_EQ(dialogs.asked().size(), 1u);
     EXPECT_EQ(dialogs.asked()[0].title.toStdString(), "导出电池报告");
-    EXPECT_EQ(dialogs.asked()[0].suggested.toStdString(),
-              (documents / "cellora-report-2025-05-31.html").string());
+    // Compared as paths: Windows takes either slash.
+    EXPECT_EQ(QDir::cleanPath(dialogs.asked()[0].suggested),
+              QDir::cleanPath(QString::fromStdWString(
+                  (documents / "cellora-report-2025-05-31.html").wstring())));
     EXPECT_TRUE(written.empty());
     EXPECT_TRUE(notices.empty());
 
