@@ -407,6 +407,9 @@ TEST_F(MainWindowTest, WithoutALogTheWindowStillSamples) {
     EXPECT_EQ(off->series().size(), 1u);
 }
 
+// Windows keeps the name of a file that is open (the log is) taken until it
+// closes, so nothing can be put in its place there.
+#ifndef _WIN32
 TEST_F(MainWindowTest, ARowThatCannotBeWrittenCostsNoSampleAndLeavesItsLineInTheTrace) {
     std::ostringstream trace;
     diagnostics::redirect_for_test(&trace, &clock);
@@ -421,6 +424,7 @@ TEST_F(MainWindowTest, ARowThatCannotBeWrittenCostsNoSampleAndLeavesItsLineInThe
     EXPECT_NE(trace.str().find("2024-05-01T14:03:28 log: row dropped: "), std::string::npos)
         << trace.str();
 }
+#endif
 
 TEST_F(MainWindowTest, ChartsShowTheSeriesAndTheResetEmptiesFileSeriesAndCharts) {
     battery.system = on_battery(80.0);
