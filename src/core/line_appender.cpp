@@ -22,7 +22,7 @@ std::optional<char> last_byte(const fs::path& path) {
 LineAppender::LineAppender(fs::path path, std::string header, AppendFileOpener opener)
     : path_(std::move(path)), header_(std::move(header)), opener_(std::move(opener)) {}
 
-void LineAppender::open() {
+void LineAppender::open_file() {
     file_.reset();
     torn_ = false;
     try {
@@ -30,6 +30,10 @@ void LineAppender::open() {
     } catch (const std::system_error& e) {
         throw LogError(e.code().value(), path_);
     }
+}
+
+void LineAppender::open() {
+    open_file();
     try {
         const auto size = file_->size();
         left_at_ = size;
@@ -87,13 +91,7 @@ void LineAppender::append_line(std::string_view line) {
 }
 
 void LineAppender::create_fresh() {
-    file_.reset();
-    torn_ = false;
-    try {
-        file_ = opener_ ? opener_(path_) : platform::open_append_file(path_);
-    } catch (const std::system_error& e) {
-        throw LogError(e.code().value(), path_);
-    }
+    open_file();
     try {
         if (const int error = file_->truncate(0)) throw LogError(error, path_);
         left_at_ = 0;

@@ -39,6 +39,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    // The file opened anew at the path, nothing written yet. Throws LogError.
+    void open_file();
     void open();
     void write(std::string_view bytes);
 
