@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/log_format.h"
 #include "core/log_writer.h"
 #include "platform/append_file.h"
 

@@ -1,8 +1,13 @@
 #include "core/line_appender.h"
 
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <system_error>
+
+#include <fmt/format.h>
+
+#include "core/program_paths.h"
 
 namespace cellora {
 
@@ -19,6 +24,14 @@ std::optional<char> last_byte(const fs::path& path) {
 
 } // namespace
 
+std::string file_error_message(int error_number, const fs::path& path) {
+    return fmt::format("[Errno {}] {}: '{}'", error_number, std::strerror(error_number),
+                       path_to_utf8(path));
+}
+
+LogError::LogError(int error_number, const fs::path& path)
+    : std::runtime_error(file_error_message(error_number, path)), error_number_(error_number) {}
+
 LineAppender::LineAppender(fs::path path, std::string header, AppendFileOpener opener)
     : path_(std::move(path)), header_(std::move(header)), opener_(std::move(opener)) {}
 
@@ -33,6 +46,7 @@ void LineAppender::open_file() {
 }
 
 void LineAppender::open() {
+    if (mender_) mender_(path_);
     open_file();
     try {
         const auto size = file_->size();

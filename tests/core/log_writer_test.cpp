@@ -1,3 +1,4 @@
+#include "core/log_format.h"
 #include "core/log_writer.h"
 
 #include <gtest/gtest.h>

@@ -13,6 +13,7 @@
 #include <functional>
 #include <thread>
 
+#include "core/log_format.h"
 #include "core/log_loader.h"
 #include "core/log_writer.h"
 #include "core/sample_sink.h"
