@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "analysis/chart_geometry.h"
 
 namespace cellora {
@@ -96,14 +94,6 @@ std::optional<double> hours_for_speed(std::optional<double> speed_per_hour) {
     // forever at its speed: no estimate rather than an endless one.
     if (!speed_per_hour || !(*speed_per_hour > 0.0)) return std::nullopt;
     return 100.0 / *speed_per_hour;
-}
-
-std::string format_hours_minutes(std::optional<double> hours) {
-    if (!hours || !std::isfinite(*hours)) return "-";
-    // The forecast line's cut: whole hours, then the whole minutes of the rest.
-    const double whole = std::trunc(*hours);
-    const auto minutes = static_cast<std::int64_t>((*hours - whole) * 60.0);
-    return fmt::format("{}小时{}分", static_cast<std::int64_t>(whole), minutes);
 }
 
 } // namespace cellora

@@ -52,7 +52,4 @@ std::optional<double> discharge_speed(const HistorySession& session);
 // above 0.
 std::optional<double> hours_for_speed(std::optional<double> speed_per_hour);
 
-// "{h}小时{m}分", hours and minutes cut toward zero; "-" for null.
-std::string format_hours_minutes(std::optional<double> hours);
-
 } // namespace cellora

@@ -5,6 +5,7 @@
 #include "analysis/battery_health.h"
 #include "analysis/battery_report_markup.h"
 #include "analysis/battery_report_svg.h"
+#include "analysis/forecast.h"
 
 namespace cellora {
 

@@ -25,13 +25,6 @@ double hours_between(LocalTime a, LocalTime b) {
     return seconds_between(a, b) / 3600.0;
 }
 
-// Whole hours and the whole minutes of the rest, both cut, as "3小时7分".
-std::string hours_minutes_cut(double hours) {
-    const double whole = std::trunc(hours);
-    const auto minutes = static_cast<std::int64_t>((hours - whole) * 60.0);
-    return fmt::format("{}小时{}分", static_cast<std::int64_t>(whole), minutes);
-}
-
 void hardware_estimate(const PowerStatus& reading, LocalTime now, Forecast& f) {
     const auto remaining = reading.remaining_capacity_mwh();
     const auto discharge = reading.discharge_rate_mw();
@@ -159,7 +152,7 @@ std::string charging_line(const PowerStatus& reading, LocalTime now, Forecast& f
             static_cast<double>(*full - *remaining) / static_cast<double>(*charge);
         if (hours_to_full > 0.0) {
             f.predicted_full_time = add_hours(now, hours_to_full);
-            parts.push_back("预计充满: " + hours_minutes_cut(hours_to_full));
+            parts.push_back("预计充满: " + format_hours_minutes(hours_to_full));
         }
     } else {
         parts.emplace_back(reading.percent >= 100.0 ? "电池已充满" : "正在充电");
@@ -167,7 +160,7 @@ std::string charging_line(const PowerStatus& reading, LocalTime now, Forecast& f
     // Only the rates drawn from the history say how long a full charge lasts.
     if (const auto reference =
             first_negative({f.regression_rate_per_hour, f.avg_total_rate_per_hour}))
-        parts.push_back("满电续航约: " + hours_minutes_cut(100.0 / std::abs(*reference)));
+        parts.push_back("满电续航约: " + format_hours_minutes(100.0 / std::abs(*reference)));
     if (parts.empty()) return "数据不足，移除电源后将自动计算";
     std::string line = parts.front();
     for (std::size_t i = 1; i < parts.size(); ++i) line += FORECAST_PART_SEPARATOR + parts[i];
@@ -192,6 +185,13 @@ Forecast forecast_runtime(const PowerStatus& reading, LocalTime now,
         f.line = "数据不足，暂时无法可靠预估耗尽时间";
     }
     return f;
+}
+
+std::string format_hours_minutes(std::optional<double> hours) {
+    if (!hours || !std::isfinite(*hours)) return "-";
+    const double whole = std::trunc(*hours);
+    const auto minutes = static_cast<std::int64_t>((*hours - whole) * 60.0);
+    return fmt::format("{}小时{}分", static_cast<std::int64_t>(whole), minutes);
 }
 
 } // namespace cellora

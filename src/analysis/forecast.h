@@ -38,4 +38,8 @@ struct Forecast {
 Forecast forecast_runtime(const PowerStatus& reading, LocalTime now,
                           std::optional<double> rate_per_hour, const PlotPoints& plot);
 
+// "{h}小时{m}分", hours and minutes cut toward zero, as the forecast line
+// and the health figures show a duration; "-" for null or not finite.
+std::string format_hours_minutes(std::optional<double> hours);
+
 } // namespace cellora

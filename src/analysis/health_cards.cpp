@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "analysis/battery_health.h"
+#include "analysis/forecast.h"
 
 namespace cellora {
 

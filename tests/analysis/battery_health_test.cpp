@@ -1,4 +1,5 @@
 #include "analysis/battery_health.h"
+#include "analysis/forecast.h"
 
 #include <limits>
 #include <string>
