@@ -11,31 +11,13 @@
 #include <vector>
 
 #include "widgets/chart_axes.h"
+#include "widgets/chart_painting.h"
 #include "widgets/chart_widget.h"
 #include "widgets/ui_scale.h"
 
 namespace cellora {
 
 namespace {
-
-QColor color_of(std::string_view name, double opacity = 1.0) {
-    QColor color(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-    color.setAlphaF(static_cast<float>(opacity));
-    return color;
-}
-
-QFont chart_font(double points, double px_per_pt) {
-    QFont font(QString::fromUtf8(CHART_FAMILY.data(), static_cast<qsizetype>(CHART_FAMILY.size())));
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * px_per_pt))));
-    return font;
-}
-
-QPen line_pen(const QColor& color, double width_pt, double px_per_pt, Qt::PenCapStyle cap) {
-    QPen pen(color, width_pt * px_per_pt);
-    pen.setCapStyle(cap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
-}
 
 QPen design_pen(double px_per_pt) {
     QPen pen = line_pen(color_of(COLOR_FORECAST), FORECAST_LINE_WIDTH_PT, px_per_pt, Qt::FlatCap);
@@ -133,19 +115,11 @@ void HealthChartView::paintEvent(QPaintEvent*) {
     painter.drawPolygon(under);
     painter.restore();
 
-    QPen grid(color_of(COLOR_GRID, GRID_OPACITY), GRID_WIDTH_PT * px_per_pt);
-    grid.setCapStyle(Qt::FlatCap);
-    grid.setDashPattern({GRID_DASH_ON, GRID_DASH_OFF});
-    painter.setPen(grid);
-    for (double tick : axis.ticks) {
-        const double y = capacity_to_y(area, axis, tick);
-        painter.drawLine(QPointF(area.left, y), QPointF(area.right, y));
-    }
-    const std::vector<LocalTime> ticks = time_ticks(chart.window);
-    for (LocalTime tick : ticks) {
-        const double x = time_to_x(area, chart.window, tick);
-        painter.drawLine(QPointF(x, area.top), QPointF(x, area.bottom));
-    }
+    std::vector<ValueTick> values;
+    for (double tick : axis.ticks)
+        values.push_back(
+            {capacity_to_y(area, axis, tick), QString::fromStdString(format_tick_value(tick))});
+    paint_grid(painter, area, px_per_pt, values, &chart.window);
 
     painter.save();
     painter.setClipRect(clip);
@@ -159,57 +133,8 @@ void HealthChartView::paintEvent(QPaintEvent*) {
                 area.height());
     painter.restore();
 
-    const QColor axis_color = color_of(COLOR_AXIS);
-    QPen frame(axis_color, FRAME_WIDTH_PT * px_per_pt);
-    frame.setCapStyle(Qt::SquareCap);
-    painter.setPen(frame);
-    painter.drawLine(QPointF(area.left, area.top), QPointF(area.left, area.bottom));
-    painter.drawLine(QPointF(area.left, area.bottom), QPointF(area.right, area.bottom));
-
-    const double tick_length = TICK_LENGTH_PT * px_per_pt;
-    const double label_gap = (TICK_LENGTH_PT + TICK_PAD_PT) * px_per_pt;
-    const QFont tick_font = chart_font(TICK_LABEL_PT, px_per_pt);
-    const QFontMetricsF metrics(tick_font);
-    painter.setFont(tick_font);
-    double widest = 0.0;
-    for (double tick : axis.ticks) {
-        const double y = capacity_to_y(area, axis, tick);
-        painter.drawLine(QPointF(area.left - tick_length, y), QPointF(area.left, y));
-        const QString text = QString::fromStdString(format_tick_value(tick));
-        const double w = metrics.horizontalAdvance(text);
-        widest = std::max(widest, w);
-        painter.drawText(
-            QRectF(area.left - label_gap - w, y - metrics.height() / 2.0, w, metrics.height()),
-            Qt::AlignRight | Qt::AlignVCenter, text);
-    }
-    const std::vector<std::string> labels =
-        time_tick_labels(ticks, chart.window.left, chart.window.right, chart.window.tick_step);
-    for (std::size_t i = 0; i < ticks.size(); ++i) {
-        const double x = time_to_x(area, chart.window, ticks[i]);
-        painter.drawLine(QPointF(x, area.bottom), QPointF(x, area.bottom + tick_length));
-        const QString text = QString::fromStdString(labels[i]);
-        const double w = metrics.horizontalAdvance(text);
-        const double h = metrics.height();
-        const Point centre = time_label_center(x, area.bottom + label_gap, w, h, true);
-        painter.save();
-        painter.translate(centre.x, centre.y);
-        painter.rotate(-SLANT_DEGREES);
-        painter.drawText(QRectF(-w / 2.0, -h / 2.0, w, h), Qt::AlignCenter, text);
-        painter.restore();
-    }
-
-    const QFont label_font = chart_font(AXIS_LABEL_PT, px_per_pt);
-    const QFontMetricsF label_metrics(label_font);
-    const QString label = QString::fromUtf8(CAPACITY_AXIS_LABEL);
-    const double w = label_metrics.horizontalAdvance(label);
-    const double h = label_metrics.height();
-    painter.setFont(label_font);
-    painter.save();
-    painter.translate(y_label_center_x(area, widest, h, px_per_pt), (area.top + area.bottom) / 2.0);
-    painter.rotate(-90.0);
-    painter.drawText(QRectF(-w / 2.0, -h / 2.0, w, h), Qt::AlignCenter, label);
-    painter.restore();
-
+    paint_axes(painter, area, px_per_pt, values, &chart.window, true,
+               QString::fromUtf8(CAPACITY_AXIS_LABEL));
     paint_key(painter, area, px_per_pt);
 }
 

@@ -13,27 +13,8 @@ namespace cellora {
 
 namespace {
 
-QColor color_of(std::string_view name, double opacity = 1.0) {
-    QColor color(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-    color.setAlphaF(static_cast<float>(opacity));
-    return color;
-}
-
 QString text_of(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QFont chart_font(double points, double px_per_pt) {
-    QFont font(text_of(CHART_FAMILY));
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * px_per_pt))));
-    return font;
-}
-
-QPen line_pen(const QColor& color, double width_pt, double px_per_pt, Qt::PenCapStyle cap) {
-    QPen pen(color, width_pt * px_per_pt);
-    pen.setCapStyle(cap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
 }
 
 // Beyond this many crossings of the average pixel row a line counts as dense.
@@ -238,7 +219,9 @@ void ChartWidget::paintEvent(QPaintEvent*) {
         _paint_fill(painter, area, run, color_of(COLOR_FORECAST, FILL_OPACITY));
     painter.restore();
 
-    _paint_grid(painter, area, px_per_pt);
+    const std::vector<ValueTick> percents = _percent_ticks(area, px_per_pt);
+    const XWindow* window = window_ ? &*window_ : nullptr;
+    paint_grid(painter, area, px_per_pt, percents, window);
 
     std::vector<ChartLayer::Shape> pieces;
     for (const ColouredRun& piece : pieces_)
@@ -280,7 +263,7 @@ void ChartWidget::paintEvent(QPaintEvent*) {
     for (const Run& run : forecast_runs_) _paint_run(painter, area, run);
     painter.restore();
 
-    _paint_frame_and_labels(painter, area, px_per_pt);
+    paint_axes(painter, area, px_per_pt, percents, window, slanted_, text_of(Y_LABEL));
 }
 
 void ChartWidget::_paint_fill(QPainter& painter, const PlotArea& area, const Run& run,
@@ -314,110 +297,22 @@ int ChartWidget::data_redraws() const {
     return fill_layer_.redraws() + piece_layer_.redraws() + history_layer_.redraws();
 }
 
-void ChartWidget::_paint_grid(QPainter& painter, const PlotArea& area, double px_per_pt) const {
-    QPen pen(color_of(COLOR_GRID, GRID_OPACITY), GRID_WIDTH_PT * px_per_pt);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setDashPattern({GRID_DASH_ON, GRID_DASH_OFF});
-    painter.setPen(pen);
-    for (double percent : percent_ticks(area.height(), px_per_pt)) {
-        const double y = percent_to_y(area, percent);
-        painter.drawLine(QPointF(area.left, y), QPointF(area.right, y));
-    }
-    if (!window_) return;
-    for (LocalTime tick : time_ticks(*window_)) {
-        const double x = time_to_x(area, *window_, tick);
-        painter.drawLine(QPointF(x, area.top), QPointF(x, area.bottom));
-    }
-}
-
-std::vector<ChartWidget::TimeLabel> ChartWidget::_time_labels(const PlotArea& area,
-                                                              double px_per_pt) const {
-    std::vector<TimeLabel> out;
-    if (!window_) return out;
-    const QFontMetricsF metrics(chart_font(TICK_LABEL_PT, px_per_pt));
-    const double label_gap = (TICK_LENGTH_PT + TICK_PAD_PT) * px_per_pt;
-    const std::vector<LocalTime> ticks = time_ticks(*window_);
-    const std::vector<std::string> labels =
-        time_tick_labels(ticks, window_->left, window_->right, window_->tick_step);
-    for (std::size_t i = 0; i < ticks.size(); ++i) {
-        TimeLabel label{QString::fromStdString(labels[i]), {}, 0.0, metrics.height()};
-        label.width = metrics.horizontalAdvance(label.text);
-        const double x = time_to_x(area, *window_, ticks[i]);
-        label.centre =
-            time_label_center(x, area.bottom + label_gap, label.width, label.height, slanted_);
-        // A long first label on a narrow figure moves right rather than
-        // lose its first characters.
-        const Box box = time_label_box(label.centre, label.width, label.height, slanted_);
-        if (box.left < 0.0) label.centre.x -= box.left;
-        out.push_back(std::move(label));
-    }
-    return out;
+std::vector<ValueTick> ChartWidget::_percent_ticks(const PlotArea& area, double px_per_pt) const {
+    std::vector<ValueTick> ticks;
+    for (double percent : percent_ticks(area.height(), px_per_pt))
+        ticks.push_back(
+            {percent_to_y(area, percent), QString::fromStdString(format_tick_value(percent))});
+    return ticks;
 }
 
 std::vector<Box> ChartWidget::time_label_boxes() const {
     const PlotArea area = plot_area(width(), height(), slanted_);
     std::vector<Box> boxes;
-    for (const TimeLabel& label : _time_labels(area, pixels_per_point(ui_scale_factor())))
+    if (!window_) return boxes;
+    for (const TimeLabel& label :
+         time_labels(area, *window_, pixels_per_point(ui_scale_factor()), slanted_))
         boxes.push_back(time_label_box(label.centre, label.width, label.height, slanted_));
     return boxes;
-}
-
-void ChartWidget::_paint_frame_and_labels(QPainter& painter, const PlotArea& area,
-                                          double px_per_pt) const {
-    const QColor axis = color_of(COLOR_AXIS);
-    QPen pen(axis, FRAME_WIDTH_PT * px_per_pt);
-    pen.setCapStyle(Qt::SquareCap);
-    painter.setPen(pen);
-    // Only the left and bottom frame lines: the chart stays open at the top
-    // and the right.
-    painter.drawLine(QPointF(area.left, area.top), QPointF(area.left, area.bottom));
-    painter.drawLine(QPointF(area.left, area.bottom), QPointF(area.right, area.bottom));
-
-    const double tick_length = TICK_LENGTH_PT * px_per_pt;
-    const double label_gap = (TICK_LENGTH_PT + TICK_PAD_PT) * px_per_pt;
-    const QFont tick_font = chart_font(TICK_LABEL_PT, px_per_pt);
-    const QFontMetricsF tick_metrics(tick_font);
-    painter.setFont(tick_font);
-
-    double widest = 0.0;
-    for (double percent : percent_ticks(area.height(), px_per_pt)) {
-        const double y = percent_to_y(area, percent);
-        painter.drawLine(QPointF(area.left - tick_length, y), QPointF(area.left, y));
-        const QString text = QString::fromStdString(format_tick_value(percent));
-        const double w = tick_metrics.horizontalAdvance(text);
-        widest = std::max(widest, w);
-        const QRectF box(area.left - label_gap - w, y - tick_metrics.height() / 2.0, w,
-                         tick_metrics.height());
-        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);
-    }
-
-    if (window_) {
-        for (LocalTime tick : time_ticks(*window_)) {
-            const double x = time_to_x(area, *window_, tick);
-            painter.drawLine(QPointF(x, area.bottom), QPointF(x, area.bottom + tick_length));
-        }
-        for (const TimeLabel& label : _time_labels(area, px_per_pt)) {
-            painter.save();
-            painter.translate(label.centre.x, label.centre.y);
-            if (slanted_) painter.rotate(-SLANT_DEGREES);
-            painter.drawText(
-                QRectF(-label.width / 2.0, -label.height / 2.0, label.width, label.height),
-                Qt::AlignCenter, label.text);
-            painter.restore();
-        }
-    }
-
-    const QFont label_font = chart_font(AXIS_LABEL_PT, px_per_pt);
-    const QFontMetricsF label_metrics(label_font);
-    const QString label = text_of(Y_LABEL);
-    const double w = label_metrics.horizontalAdvance(label);
-    const double h = label_metrics.height();
-    painter.setFont(label_font);
-    painter.save();
-    painter.translate(y_label_center_x(area, widest, h, px_per_pt), (area.top + area.bottom) / 2.0);
-    painter.rotate(-90.0);
-    painter.drawText(QRectF(-w / 2.0, -h / 2.0, w, h), Qt::AlignCenter, label);
-    painter.restore();
 }
 
 } // namespace cellora

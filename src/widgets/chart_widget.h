@@ -17,6 +17,7 @@
 #include "analysis/chart_geometry.h"
 #include "core/local_time.h"
 #include "widgets/chart_axes.h"
+#include "widgets/chart_painting.h"
 
 namespace cellora {
 
@@ -106,16 +107,7 @@ private:
         QColor color;
     };
     using Run = std::vector<ChartPoint>;
-    struct TimeLabel {
-        QString text;
-        Point centre;
-        double width = 0.0;
-        double height = 0.0;
-    };
-    std::vector<TimeLabel> _time_labels(const PlotArea& area, double px_per_pt) const;
-
-    void _paint_grid(QPainter& painter, const PlotArea& area, double px_per_pt) const;
-    void _paint_frame_and_labels(QPainter& painter, const PlotArea& area, double px_per_pt) const;
+    std::vector<ValueTick> _percent_ticks(const PlotArea& area, double px_per_pt) const;
     void _paint_fill(QPainter& painter, const PlotArea& area, const Run& run,
                      const QColor& color) const;
     void _paint_run(QPainter& painter, const PlotArea& area, const Run& run) const;
