@@ -5,8 +5,9 @@
 // console monitor says so in a message box and ends with 1, as does one beside
 // a holder that never answers, a killed holder's lock is taken over,
 // SIGTERM/SIGINT/SIGHUP end the window with 0 and a whole log (also a TERM
-// that comes while it starts), a pipe under the log's name holds nothing, and
-// a hidden start on a desktop without a tray shows its window.
+// that comes while it starts or while it loads the window's libraries), a
+// pipe under the log's name holds nothing, and a hidden start on a desktop
+// without a tray shows its window.
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/battery_log.h"
@@ -55,7 +57,7 @@ class Installed {
 public:
     explicit Installed(std::string display) : display_(std::move(display)) {
         fs::create_directories(app_);
-        fs::copy_file(CELLORA_EXE, exe_);
+        testing::place_program(exe_);
         testing::write_bytes(app_ / CONFIG_FILE, R"({"first_run": false})");
         testing::write_discharging_laptop(tmp_ / "ps");
         fs::create_directories(tmp_ / "run");
@@ -262,6 +264,40 @@ TEST_F(InstanceEndToEnd, ATermDuringTheStartEndsTheWindowModeWithZero) {
     ASSERT_TRUE(status.has_value()) << "the program did not end on the signal";
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(log_rows(installed.log()), 0u);
+}
+
+// Whether the loader has mapped any of the window's Qt libraries into `pid`.
+bool maps_qt(pid_t pid) {
+    return read_bytes("/proc/" + std::to_string(pid) + "/maps").find("/libQt6") !=
+           std::string::npos;
+}
+
+// A TERM that came while the loader mapped and bound the window's libraries
+// (about 20 ms of work, stretched on a busy machine) ended the window mode
+// with 143, the system's default. The libraries are the program's to load now,
+// after its stop handlers are in place: a TERM at any moment from their first
+// mapping on ends it with 0 and nothing crashes. The moment is taken from
+// /proc as the program starts; the delay after it is the case's input.
+TEST_F(InstanceEndToEnd, ATermWhileTheWindowsLibrariesLoadEndsTheWindowModeWithZero) {
+    const Installed installed(tray_display());
+    for (int round = 0; round < 3; ++round) {
+        for (const int delay_ms : {0, 1, 2, 5, 10, 20, 40}) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(delay_ms) +
+                         " ms after the first Qt library was mapped");
+            Child app = installed.start({"--minimized"});
+            ASSERT_TRUE(app.started());
+            const auto deadline = std::chrono::steady_clock::now() + REACT;
+            while (!maps_qt(app.pid()) && app.running() &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(100us);
+            ASSERT_TRUE(maps_qt(app.pid())) << "the window's libraries were never loaded";
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+            ::kill(app.pid(), SIGTERM);
+            const auto status = app.wait_exit(REACT);
+            ASSERT_TRUE(status.has_value()) << "the program did not end on the signal";
+            EXPECT_EQ(*status, 0);
+        }
+    }
 }
 
 // A pipe under the log's name held the window mode in open() for good, deaf
