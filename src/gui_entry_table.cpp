@@ -3,7 +3,7 @@
 #include "gui_entry_table.h"
 
 #include <filesystem>
-#include <string>
+#include <system_error>
 
 #include "core/diagnostics.h"
 #include "gui_entry.h"
