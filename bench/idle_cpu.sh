@@ -25,6 +25,8 @@ for mode in window console; do
     mkdir "$work/$mode"
     cp "$build/cellora" "$work/$mode/"
     if [ -f "$build/icon.png" ]; then cp "$build/icon.png" "$work/$mode/"; fi
+    # The window mode that the Linux program loads from beside itself.
+    if [ -f "$build/cellora-window.so" ]; then cp "$build/cellora-window.so" "$work/$mode/"; fi
 done
 
 cat >"$work/measure.sh" <<'SH'

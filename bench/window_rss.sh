@@ -65,7 +65,7 @@ groups=$(awk -v exe="$dir/cellora" '
         g = "anonymous"
         if (name ~ /libQt6/) g = "qt"
         else if (name ~ /\.(ttf|ttc|otf)$/) g = "fonts"
-        else if (name == exe) g = "program"
+        else if (name == exe || name ~ /\/cellora-window\.so$/) g = "program"
         else if (name ~ /\.so/) g = "libraries"
         else if (name ~ /^\//) g = "other_files"
         kb[g] += $2
@@ -82,6 +82,8 @@ run() { # program log -> figures
     mkdir "$dir"
     cp "$1" "$dir/cellora"
     if [ -f "$(dirname "$1")/icon.png" ]; then cp "$(dirname "$1")/icon.png" "$dir/"; fi
+    # The window mode that the Linux program loads from beside itself.
+    if [ -f "$(dirname "$1")/cellora-window.so" ]; then cp "$(dirname "$1")/cellora-window.so" "$dir/"; fi
     if [ -n "$2" ]; then cp --reflink=auto "$2" "$dir/battery_log.csv"; fi
     cat "$dir/battery_log.csv" >/dev/null 2>&1 || true # start from the page cache
     tests/tray/with_tray_host.sh "$work/measure.sh" "$dir" "$settle"

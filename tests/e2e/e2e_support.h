@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "e2e/child_process.h"
 #include "support/temp_dir.h"
@@ -25,6 +27,20 @@ bool poll_until(Condition condition, std::chrono::milliseconds budget = REACT) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return true;
+}
+
+// The built program at `exe`, a copy that is not installed: the executable
+// and, beside it, the window module that it loads for the window mode. Links
+// to the built files where the filesystem allows (the program finds its folder
+// through the path it was started by), else copies.
+inline void place_program(const std::filesystem::path& exe) {
+    const std::filesystem::path module = CELLORA_WINDOW_MODULE;
+    for (const auto& [from, to] : {std::pair{std::filesystem::path(CELLORA_EXE), exe},
+                                   std::pair{module, exe.parent_path() / module.filename()}}) {
+        std::error_code ec;
+        std::filesystem::create_hard_link(from, to, ec);
+        if (ec) std::filesystem::copy_file(from, to);
+    }
 }
 
 // The rows of a log, its header not counted.

@@ -166,7 +166,7 @@ TEST(FirstRunEndToEnd, WelcomeLeadsToSettingsWhereAToggleIsSavedAndASecondStartG
     const auto app_dir = tmp / "app";
     std::filesystem::create_directories(app_dir);
     const auto exe = app_dir / "cellora";
-    std::filesystem::copy_file(CELLORA_EXE, exe);
+    testing::place_program(exe);
     testing::write_discharging_laptop(tmp / "ps");
     ASSERT_FALSE(std::filesystem::exists(app_dir / CONFIG_FILE));
     // Autostart off, and the user's own desktop entries out of reach.

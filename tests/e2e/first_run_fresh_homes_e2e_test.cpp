@@ -30,6 +30,7 @@ namespace cellora {
 namespace {
 
 using testing::Child;
+using testing::place_program;
 using testing::poll_until;
 using testing::ProcessWindow;
 using testing::REACT;
@@ -53,15 +54,6 @@ FileId file_id(const std::filesystem::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return {};
     return {st.st_dev, st.st_ino};
-}
-
-// The program beside its own config.json: a link to the built one where the
-// filesystem allows (the program finds its folder through the path it was
-// started by), else a copy.
-void place_program(const std::filesystem::path& exe) {
-    std::error_code ec;
-    std::filesystem::create_hard_link(CELLORA_EXE, exe, ec);
-    if (ec) std::filesystem::copy_file(CELLORA_EXE, exe);
 }
 
 TEST(FirstRunFreshHomes, FiftyStartsWhoseConfigSaysNotFirstRunNeverGreet) {

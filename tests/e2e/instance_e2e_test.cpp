@@ -3,10 +3,11 @@
 // window start brings the first one's window and ends with 0, a console start
 // beside it says so in one line and ends with 1, a window start beside a
 // console monitor says so in a message box and ends with 1, as does one beside
-// a holder that never answers, a killed holder's lock is taken over,
-// SIGTERM/SIGINT/SIGHUP end the window with 0 and a whole log (also a TERM
-// that comes while it starts), a pipe under the log's name holds nothing, and
-// a hidden start on a desktop without a tray shows its window.
+// a holder that never answers, a killed holder's lock is taken over, a
+// missing window module is named, SIGTERM/SIGINT/SIGHUP end the window with 0
+// and a whole log (also a TERM that comes while it starts or while it loads
+// the window's libraries), a pipe under the log's name holds nothing, and a
+// hidden start on a desktop without a tray shows its window.
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/battery_log.h"
@@ -55,7 +57,7 @@ class Installed {
 public:
     explicit Installed(std::string display) : display_(std::move(display)) {
         fs::create_directories(app_);
-        fs::copy_file(CELLORA_EXE, exe_);
+        testing::place_program(exe_);
         testing::write_bytes(app_ / CONFIG_FILE, R"({"first_run": false})");
         testing::write_discharging_laptop(tmp_ / "ps");
         fs::create_directories(tmp_ / "run");
@@ -264,6 +266,40 @@ TEST_F(InstanceEndToEnd, ATermDuringTheStartEndsTheWindowModeWithZero) {
     EXPECT_EQ(log_rows(installed.log()), 0u);
 }
 
+// Whether the loader has mapped any of the window's Qt libraries into `pid`.
+bool maps_qt(pid_t pid) {
+    return read_bytes("/proc/" + std::to_string(pid) + "/maps").find("/libQt6") !=
+           std::string::npos;
+}
+
+// A TERM that came while the loader mapped and bound the window's libraries
+// (about 20 ms of work, stretched on a busy machine) ended the window mode
+// with 143, the system's default. The libraries are the program's to load now,
+// after its stop handlers are in place: a TERM at any moment from their first
+// mapping on ends it with 0 and nothing crashes. The moment is taken from
+// /proc as the program starts; the delay after it is the case's input.
+TEST_F(InstanceEndToEnd, ATermWhileTheWindowsLibrariesLoadEndsTheWindowModeWithZero) {
+    const Installed installed(tray_display());
+    for (int round = 0; round < 3; ++round) {
+        for (const int delay_ms : {0, 1, 2, 5, 10, 20, 40}) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(delay_ms) +
+                         " ms after the first Qt library was mapped");
+            Child app = installed.start({"--minimized"});
+            ASSERT_TRUE(app.started());
+            const auto deadline = std::chrono::steady_clock::now() + REACT;
+            while (!maps_qt(app.pid()) && app.running() &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(100us);
+            ASSERT_TRUE(maps_qt(app.pid())) << "the window's libraries were never loaded";
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+            ::kill(app.pid(), SIGTERM);
+            const auto status = app.wait_exit(REACT);
+            ASSERT_TRUE(status.has_value()) << "the program did not end on the signal";
+            EXPECT_EQ(*status, 0);
+        }
+    }
+}
+
 // A pipe under the log's name held the window mode in open() for good, deaf
 // to SIGTERM. The window runs without its log and ends on the signal.
 TEST_F(InstanceEndToEnd, APipeUnderTheLogsNameNeitherHoldsTheWindowNorDeafensIt) {
@@ -275,6 +311,55 @@ TEST_F(InstanceEndToEnd, APipeUnderTheLogsNameNeitherHoldsTheWindowNorDeafensIt)
     const auto status = app.wait_exit(REACT);
     ASSERT_TRUE(status.has_value()) << "the program did not end on the signal";
     EXPECT_EQ(*status, 0);
+}
+
+// The window mode is a module that the program loads by its full path:
+// beside it in a copy that is not installed, in its library folder in an
+// installed one (the one with ../share/cellora). Missing or broken there, it
+// is named with the reason and the start ends with 1, though a sound module
+// lies in the working folder and along LD_LIBRARY_PATH: it is never searched
+// for.
+TEST(WindowModule, AMissingOrBrokenModuleIsNamedWithTheReasonAndTheStartEndsWithOne) {
+    struct Case {
+        const char* name;
+        bool installed;
+        const char* module_bytes; // null: no module at all
+        const char* reason;
+    };
+    const fs::path module_name = fs::path(CELLORA_WINDOW_MODULE).filename();
+    for (const Case& c : {
+             Case{"missing beside the program", false, nullptr, "No such file or directory"},
+             Case{"not a library beside the program", false, "no library", "file too short"},
+             Case{"missing in an installed copy", true, nullptr, "No such file or directory"},
+         }) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const fs::path root = fs::canonical(tmp.path());
+        const fs::path exe = c.installed ? root / "usr/bin/cellora" : root / "app/cellora";
+        fs::create_directories(exe.parent_path());
+        testing::place_program(exe);
+        fs::remove(exe.parent_path() / module_name);
+        const fs::path expected =
+            c.installed ? (exe.parent_path() / CELLORA_WINDOW_MODULE_FROM_PROGRAM / module_name)
+                              .lexically_normal()
+                        : exe.parent_path() / module_name;
+        if (c.installed) fs::create_directories(root / "usr/share/cellora");
+        if (c.module_bytes) {
+            fs::create_directories(expected.parent_path());
+            testing::write_bytes(expected, c.module_bytes);
+        }
+        fs::copy_file(CELLORA_WINDOW_MODULE, root / module_name);
+        const fs::path out = root / "out.txt";
+        Child app({"sh", "-c", "exec \"$0\" >\"$1\" 2>&1", exe.string(), out.string()}, root,
+                  {"LD_LIBRARY_PATH=" + root.string(), "XDG_DATA_HOME=" + (root / "data").string(),
+                   "CELLORA_BATTERY=sim"});
+        const auto status = app.wait_exit(REACT);
+        ASSERT_TRUE(status.has_value()) << "the start did not end";
+        EXPECT_EQ(*status, 1);
+        const std::string said = read_bytes(out);
+        EXPECT_TRUE(said.starts_with("无法载入窗口界面 " + expected.string() + ": ")) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    }
 }
 
 TEST(MinimizedWithoutTray, TheWindowShowsWhenNoIconIsUpAFewSecondsAfterStart) {

@@ -50,7 +50,7 @@ protected:
         // The tests share the daemon: each sees only the notices after its start.
         seen_before = notices(record).size();
         std::filesystem::create_directories(app_dir);
-        std::filesystem::copy_file(CELLORA_EXE, exe);
+        testing::place_program(exe);
         std::filesystem::copy_file(CELLORA_ICON, app_dir / "icon.png");
         write_bytes(app_dir / CONFIG_FILE, R"({"first_run": false})");
         testing::write_discharging_laptop(supply);

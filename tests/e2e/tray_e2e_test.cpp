@@ -81,7 +81,7 @@ TEST(TrayEndToEnd, HiddenStartIconClicksPowerNoticeCloseToTrayAndExitStrip) {
     const auto app_dir = tmp / "app";
     std::filesystem::create_directories(app_dir);
     const auto exe = app_dir / "cellora";
-    std::filesystem::copy_file(CELLORA_EXE, exe);
+    testing::place_program(exe);
     // Past the first run: the welcome sheet would show even in a hidden start.
     write_bytes(app_dir / CONFIG_FILE, R"({"first_run": false})");
     const auto supply = tmp / "ps";

@@ -59,7 +59,7 @@ struct Started {
 
     Started() {
         std::filesystem::create_directories(app_dir);
-        std::filesystem::copy_file(CELLORA_EXE, app_dir / "cellora");
+        testing::place_program(app_dir / "cellora");
         write_discharging_laptop(tmp / "ps");
     }
     std::vector<std::string> env() const {
