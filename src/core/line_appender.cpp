@@ -46,6 +46,9 @@ void LineAppender::open_file() {
 }
 
 void LineAppender::open() {
+    // Closed before the mender runs: Windows replaces no file that is still
+    // open without shared deletion.
+    file_.reset();
     if (mender_) mender_(path_);
     open_file();
     try {
