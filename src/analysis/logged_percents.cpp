@@ -21,7 +21,7 @@ std::uint64_t fingerprint(std::span<const double> percents) {
 } // namespace
 
 bool LoggedPercents::keep(const std::shared_ptr<LogSource>& source) {
-    if (source_ || !source) return false;
+    if (!source || !rows_.empty() || !tail_rows_.empty()) return false;
     source_ = source;
     return true;
 }

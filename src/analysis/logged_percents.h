@@ -25,7 +25,8 @@ public:
     static constexpr std::size_t BLOCK = PackedBlocks::BLOCK_SAMPLES;
     static constexpr std::uint64_t NO_ROW = std::numeric_limits<std::uint64_t>::max();
 
-    // Keeps the log the samples are being loaded from; false when one is kept.
+    // Keeps the log the samples are about to be loaded from, in place of one
+    // that gave none; false once rows of the kept one are held.
     bool keep(const std::shared_ptr<LogSource>& source);
     bool kept() const { return source_ != nullptr; }
 
@@ -38,7 +39,8 @@ public:
     void reserve_tail(std::size_t count);
 
     // Block `block` of the series, of BLOCK samples, leaves its `percents` in
-    // the log's bytes [first, next). Blocks are added in order.
+    // the log's bytes [first, next), which the series keeps short. Blocks are
+    // added in order.
     void add(std::size_t block, std::uint64_t first, std::uint64_t next,
              std::span<const double> percents);
     bool holds(std::size_t block) const {

@@ -453,7 +453,16 @@ TEST(SampleSeries, SeriesLoadedFromALogFileHoldsExactlyWhatItsRowsHold) {
         PlainColumns plain = plain_load(bytes);
         SampleSeries series;
         ChartReader reader;
+        // A log without rows, loaded first, leaves the series free to keep the
+        // next one, and the percents there, as a series that loaded it alone.
+        cellora::testing::write_bytes(dir / "empty.csv", std::string(LOG_HEADER));
+        ASSERT_EQ(load_history_from_csv(dir / "empty.csv", series), 0u) << where;
         ASSERT_EQ(load_history_from_csv(dir / "log.csv", series), plain.times.size()) << where;
+        {
+            SampleSeries alone;
+            load_history_from_csv(dir / "log.csv", alone);
+            EXPECT_EQ(series.memory_bytes(), alone.memory_bytes()) << where;
+        }
         expect_same(series, plain, random, where, reader);
         if (::testing::Test::HasFatalFailure()) return;
 
