@@ -241,6 +241,8 @@ void BM_PlotView(benchmark::State& state, bool year) {
         benchmark::DoNotOptimize(view);
     }
     state.counters["samples"] = static_cast<double>(series.size());
+    // What the sampler keeps beside the series for the plot view.
+    state.counters["kept_bytes"] = static_cast<double>(strides.memory_bytes());
 }
 BENCHMARK_CAPTURE(BM_PlotView, small, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PlotView, year, true)->Unit(benchmark::kMicrosecond);
