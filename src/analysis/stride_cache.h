@@ -26,10 +26,11 @@ public:
     std::size_t memory_bytes() const;
 
 private:
-    // The step now and the one before: a range whose length sways across a
+    // A step for each range the chooser offers, so that going round them
+    // reads nothing anew, and room for a range whose length sways across a
     // step's bound from run to run (the forecast chart's follows the
-    // predicted empty time) finds both kept.
-    static constexpr std::size_t SLOTS = 2;
+    // predicted empty time). A slot never used costs only its header.
+    static constexpr std::size_t SLOTS = 6;
     struct Stride {
         std::size_t step = 0;
         std::size_t first = 0; // the index of times[0] over the step
