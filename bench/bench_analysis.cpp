@@ -16,6 +16,7 @@
 #include "analysis/plot_view.h"
 #include "analysis/sample_series.h"
 #include "analysis/sampler.h"
+#include "analysis/stride_cache.h"
 #include "core/battery_status.h"
 #include "core/log_loader.h"
 #include "platform/sim/sim_battery.h"
@@ -234,30 +235,34 @@ void BM_PlotView(benchmark::State& state, bool year) {
     static SampleSeries small;
     if (!year) fill_small(small, SMALL_SERIES);
     const SampleSeries& series = year ? year_series() : small;
+    StrideCache strides; // the sampler's, kept from run to run
     for (auto _ : state) {
-        PlotView view(series);
+        PlotView view(series, &strides);
         benchmark::DoNotOptimize(view);
     }
     state.counters["samples"] = static_cast<double>(series.size());
+    // What the sampler keeps beside the series for the plot view.
+    state.counters["kept_bytes"] = static_cast<double>(strides.memory_bytes());
 }
 BENCHMARK_CAPTURE(BM_PlotView, small, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PlotView, year, true)->Unit(benchmark::kMicrosecond);
 
 // A step change of the charts, which every 300 further samples of the year
 // bring: every step-th sample read anew, 300 of them. More steps take turns
-// than the series keeps.
+// than the cache keeps.
 void BM_ChartStepChange(benchmark::State& state) {
     const SampleSeries& series = year_series();
     const std::size_t base = series.size() / PLOT_VIEW_MAX_POINTS + 1;
     std::vector<LocalTime> times(PLOT_VIEW_MAX_POINTS);
     std::vector<double> percents(PLOT_VIEW_MAX_POINTS);
     std::vector<StateCode> states(PLOT_VIEW_MAX_POINTS);
+    StrideCache strides;
     std::size_t turn = 0;
     for (auto _ : state) {
         const std::size_t step = base + turn++ % 8;
         const std::size_t count = (series.size() - 1) / step + 1;
-        series.gather_every(step, std::span(times).first(count), std::span(percents).first(count),
-                            std::span(states).first(count));
+        strides.gather(series, 0, step, std::span(times).first(count),
+                       std::span(percents).first(count), std::span(states).first(count));
         benchmark::DoNotOptimize(percents.data());
     }
 }

@@ -17,7 +17,8 @@ std::optional<double> range_seconds(ChartRange range) {
     return std::nullopt;
 }
 
-RangeView::RangeView(const SampleSeries& series, std::optional<LocalTime> start) {
+RangeView::RangeView(const SampleSeries& series, std::optional<LocalTime> start,
+                     StrideCache* strides) {
     const std::size_t size = series.size();
     first_ = start ? series.first_index_at_or_after(*start) : 0;
     if (first_ > 0) cut_ = start;
@@ -27,7 +28,11 @@ RangeView::RangeView(const SampleSeries& series, std::optional<LocalTime> start)
     times_.resize(count);
     percents_.resize(count);
     states_.resize(count);
-    series.gather_stride((first_ + step - 1) / step * step, step, times_, percents_, states_);
+    const std::size_t from = (first_ + step - 1) / step * step;
+    if (strides)
+        strides->gather(series, from, step, times_, percents_, states_);
+    else
+        series.gather(from, step, times_, percents_, states_);
 }
 
 } // namespace cellora

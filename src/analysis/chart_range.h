@@ -7,6 +7,7 @@
 
 #include "analysis/plot_view.h"
 #include "analysis/sample_series.h"
+#include "analysis/stride_cache.h"
 #include "core/local_time.h"
 #include "core/settings.h"
 
@@ -25,10 +26,12 @@ std::optional<double> range_seconds(ChartRange range);
 // step-th one with step = (count / 300) + 1. The chosen samples are those
 // whose index in the series is a multiple of the step, so they stay the same
 // while the range slides on (the same samples as the plot view for the whole
-// series), and the lines need not be drawn anew each second.
+// series), and the lines need not be drawn anew each second. A chart that
+// draws its range run after run reads it through its own `strides`.
 class RangeView {
 public:
-    RangeView(const SampleSeries& series, std::optional<LocalTime> start);
+    RangeView(const SampleSeries& series, std::optional<LocalTime> start,
+              StrideCache* strides = nullptr);
 
     PlotPoints points() const { return {times_, percents_, states_}; }
     // Index of the range's first sample; the series' size when it is empty.

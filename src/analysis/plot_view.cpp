@@ -7,7 +7,8 @@ std::size_t thinning_step(std::size_t series_length) {
     return series_length / PLOT_VIEW_MAX_POINTS + 1;
 }
 
-PlotView::PlotView(const SampleSeries& series) : step_(thinning_step(series.size())) {
+PlotView::PlotView(const SampleSeries& series, StrideCache* strides)
+    : step_(thinning_step(series.size())) {
     const std::size_t length = series.size();
     if (step_ == 1) {
         series_ = &series;
@@ -18,7 +19,10 @@ PlotView::PlotView(const SampleSeries& series) : step_(thinning_step(series.size
     times_.resize(count_);
     percents_.resize(count_);
     states_.resize(count_);
-    series.gather_every(step_, times_, percents_, states_);
+    if (strides)
+        strides->gather(series, 0, step_, times_, percents_, states_);
+    else
+        series.gather(0, step_, times_, percents_, states_);
 }
 
 PlotPoints PlotView::points() const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/sample_series.h"
+#include "analysis/stride_cache.h"
 #include "core/local_time.h"
 
 namespace cellora {
@@ -26,13 +27,14 @@ struct PlotPoints {
 std::size_t thinning_step(std::size_t series_length);
 
 // While the series holds 300 samples or fewer the view reads the series'
-// own storage; beyond that it holds every step-th sample from index 0. A view
+// own storage; beyond that it holds every step-th sample from index 0, read
+// through `strides` when given (the sampler keeps one from run to run). A view
 // that reads the series is valid until the series is cleared; one made in a
 // sampling run is used within that run.
 class PlotView {
 public:
     PlotView() = default;
-    explicit PlotView(const SampleSeries& series);
+    explicit PlotView(const SampleSeries& series, StrideCache* strides = nullptr);
 
     PlotPoints points() const;
     std::span<const LocalTime> times() const { return points().times; }

@@ -2,24 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 
 namespace cellora {
 
-namespace {
-
-// Tells whether a block's percents read back from the log are those loaded:
-// any change to a bit of any of them changes it (but for a chance of 2^-64).
-std::uint64_t fingerprint(std::span<const double> percents) {
-    std::uint64_t h = 0x243F6A8885A308D3ULL;
-    for (const double v : percents) {
-        h = (h ^ std::bit_cast<std::uint64_t>(v)) * 0x9E3779B97F4A7C15ULL;
-        h ^= h >> 29;
-    }
-    return h;
+std::uint64_t SampleSeries::next_generation() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
 }
-
-} // namespace
 
 void SampleSeries::append(LocalTime time, double percent, StateCode state) {
     const std::uint8_t code = state;
@@ -36,16 +27,14 @@ void SampleSeries::append_samples(std::span<const LocalTime> times,
 }
 
 bool SampleSeries::keep_log(const std::shared_ptr<LogSource>& source) {
-    if (!empty() || !source) return false;
-    log_ = source;
-    return true;
+    return empty() && logged_.keep(source);
 }
 
 void SampleSeries::append_logged_samples(std::span<const LocalTime> times,
                                          std::span<const double> percents,
                                          std::span<const std::uint8_t> states,
                                          LineOffsets line_offsets) {
-    add(times, percents, states, log_ ? line_offsets : LineOffsets{});
+    add(times, percents, states, logged_.kept() ? line_offsets : LineOffsets{});
 }
 
 void SampleSeries::add(std::span<const LocalTime> times, std::span<const double> percents,
@@ -109,8 +98,8 @@ void SampleSeries::store(std::span<const LocalTime> times, std::span<const doubl
     const std::size_t total = plain + times.size();
     const std::size_t sealed = total >= TAIL_KEEP + BLOCK ? (total - TAIL_KEEP) / BLOCK : 0;
     const auto offset_at = [&](std::size_t x) {
-        if (!log_) return NO_OFFSET;
-        if (x < plain) return tail_offsets_[x];
+        if (!logged_.kept()) return NO_OFFSET;
+        if (x < plain) return logged_.tail_row(x);
         return offsets.empty() ? NO_OFFSET : offsets[x - plain];
     };
     for (std::size_t b = 0; b < sealed; ++b) {
@@ -140,7 +129,7 @@ void SampleSeries::store(std::span<const LocalTime> times, std::span<const doubl
     if (tail_times_.capacity() < TAIL_KEEP + BLOCK) {
         tail_times_.reserve(TAIL_KEEP + BLOCK);
         tail_percents_.reserve(TAIL_KEEP + BLOCK);
-        if (log_) tail_offsets_.reserve(TAIL_KEEP + BLOCK);
+        logged_.reserve_tail(TAIL_KEEP + BLOCK);
     }
     const std::size_t from_old = std::min(cut, plain);
     const std::size_t skip = cut - from_old;
@@ -152,14 +141,8 @@ void SampleSeries::store(std::span<const LocalTime> times, std::span<const doubl
                        times.end());
     tail_percents_.insert(tail_percents_.end(),
                           percents.begin() + static_cast<std::ptrdiff_t>(skip), percents.end());
-    if (log_) {
-        tail_offsets_.erase(tail_offsets_.begin(),
-                            tail_offsets_.begin() + static_cast<std::ptrdiff_t>(from_old));
-        if (offsets.empty())
-            tail_offsets_.resize(tail_times_.size(), NO_OFFSET);
-        else
-            for (std::size_t i = skip; i < times.size(); ++i) tail_offsets_.push_back(offsets[i]);
-    }
+    logged_.move_tail(from_old, offsets.empty() ? offsets : offsets.subspan(skip),
+                      times.size() - skip);
 }
 
 void SampleSeries::seal(std::span<const LocalTime> times, std::span<const double> percents,
@@ -177,9 +160,7 @@ void SampleSeries::seal(std::span<const LocalTime> times, std::span<const double
         blocks_.add(times, percents);
     } else if (changes > BLOCK / 2 || !blocks_.add(times, percents, HELD_BLOCK_BYTES)) {
         blocks_.add(times, {});
-        logged_.push_back({first, static_cast<std::uint32_t>(next - first), fingerprint(percents)});
-        logged_at_.resize(blocks_.count() - 1, 0);
-        logged_at_.push_back(static_cast<std::uint32_t>(logged_.size()));
+        logged_.add(blocks_.count() - 1, first, next, percents);
     }
 }
 
@@ -200,69 +181,27 @@ void SampleSeries::clear() {
     blocks_.clear();
     tail_times_ = {};
     tail_percents_ = {};
-    tail_offsets_ = {};
     states_.clear();
     index_.clear();
     running_max_ = {};
-    strides_ = {};
-    log_.reset();
-    logged_ = {};
-    logged_at_ = {};
-    file_cache_.reset();
-    log_changed_ = false;
+    logged_.clear();
+    generation_ = next_generation();
 }
 
 double SampleSeries::packed_percent(std::size_t block, std::size_t at) const {
-    if (logged(block)) return logged_percents(block)[at];
+    if (logged_.holds(block)) return logged_.percents(block, blocks_)[at];
     return blocks_.block(block).percent(at);
 }
 
 void SampleSeries::unpack_block(std::size_t block, std::span<LocalTime> times,
                                 std::span<double> percents) const {
-    if (logged(block)) {
+    if (logged_.holds(block)) {
         blocks_.block(block).unpack(times, {});
         if (!percents.empty())
-            std::copy_n(logged_percents(block), percents.size(), percents.begin());
+            std::copy_n(logged_.percents(block, blocks_), percents.size(), percents.begin());
         return;
     }
     blocks_.block(block).unpack(times, percents);
-}
-
-const double* SampleSeries::logged_percents(std::size_t block) const {
-    if (!file_cache_) file_cache_ = std::make_unique<FileCache>();
-    FileCache& cache = *file_cache_;
-    ++cache.clock;
-    FileCache::Entry* oldest = &cache.entries[0];
-    for (FileCache::Entry& entry : cache.entries) {
-        if (entry.block == block) {
-            entry.used = cache.clock;
-            return entry.percents.data();
-        }
-        if (entry.used < oldest->used) oldest = &entry;
-    }
-    oldest->block = block;
-    oldest->used = cache.clock;
-    if (!read_logged(block, oldest->percents)) {
-        // Not a value that was never there: none, and the owner reloads.
-        oldest->percents.fill(std::numeric_limits<double>::quiet_NaN());
-        log_changed_ = true;
-    }
-    return oldest->percents.data();
-}
-
-bool SampleSeries::read_logged(std::size_t block, std::span<double> out) const {
-    const LoggedRows& where = *logged(block);
-    ParsedRows& rows = file_cache_->rows;
-    rows.clear();
-    if (!log_->read_rows(where.offset, where.length, rows) || rows.times.size() != BLOCK)
-        return false;
-    std::array<LocalTime, BLOCK> times;
-    blocks_.block(block).unpack(times, {});
-    for (std::size_t k = 0; k < BLOCK; ++k)
-        if (rows.times[k].us != times[k].us) return false;
-    if (fingerprint(rows.percents) != where.fingerprint) return false;
-    std::copy_n(rows.percents.begin(), BLOCK, out.begin());
-    return true;
 }
 
 SamplePoint SampleSeries::back_point() const {
@@ -318,53 +257,6 @@ void SampleSeries::gather(std::size_t first, std::size_t step, std::span<LocalTi
     }
 }
 
-void SampleSeries::gather_stride(std::size_t first, std::size_t step, std::span<LocalTime> times,
-                                 std::span<double> percents, std::span<StateCode> states) const {
-    const std::size_t n = std::max({times.size(), percents.size(), states.size()});
-    if (n == 0) return;
-    const std::size_t k = first / step;
-    Stride* cache = &strides_[0];
-    for (Stride& slot : strides_) {
-        if (slot.step == step) {
-            cache = &slot;
-            break;
-        }
-        if (slot.used < cache->used) cache = &slot;
-    }
-    cache->used = ++stride_clock_;
-    if (cache->step != step || k + n < cache->first || k > cache->first + cache->times.size()) {
-        cache->step = step;
-        cache->first = k;
-        cache->times.clear();
-        cache->percents.clear();
-    }
-    if (k < cache->first) {
-        // The range reaches further back than before (the forecast chart's
-        // follows the predicted empty time): only the samples in front are new.
-        const std::size_t more = cache->first - k;
-        cache->times.insert(cache->times.begin(), more, LocalTime{});
-        cache->percents.insert(cache->percents.begin(), more, 0.0);
-        gather(first, step, std::span(cache->times).first(more),
-               std::span(cache->percents).first(more), {});
-        cache->first = k;
-    } else if (k > cache->first) {
-        const auto gone = static_cast<std::ptrdiff_t>(k - cache->first);
-        cache->times.erase(cache->times.begin(), cache->times.begin() + gone);
-        cache->percents.erase(cache->percents.begin(), cache->percents.begin() + gone);
-        cache->first = k;
-    }
-    const std::size_t cached = cache->times.size();
-    if (n > cached) {
-        cache->times.resize(n);
-        cache->percents.resize(n);
-        gather(first + cached * step, step, std::span(cache->times).subspan(cached),
-               std::span(cache->percents).subspan(cached), {});
-    }
-    std::copy_n(cache->times.begin(), times.size(), times.begin());
-    std::copy_n(cache->percents.begin(), percents.size(), percents.begin());
-    gather(first, step, {}, {}, states);
-}
-
 void SampleSeries::note_times(std::span<const LocalTime> times) {
     std::size_t index = size_;
     for (const LocalTime t : times) {
@@ -395,10 +287,8 @@ std::size_t SampleSeries::memory_bytes() const {
     return head_times_.capacity() * sizeof(LocalTime) + head_percents_.capacity() * sizeof(double) +
            head_states_.capacity() * sizeof(StateCode) + blocks_.memory_bytes() +
            tail_times_.capacity() * sizeof(LocalTime) + tail_percents_.capacity() * sizeof(double) +
-           tail_offsets_.capacity() * sizeof(std::uint64_t) + states_.memory_bytes() +
-           index_.memory_bytes() + running_max_.capacity() * sizeof(std::int64_t) +
-           logged_.capacity() * sizeof(LoggedRows) + logged_at_.capacity() * sizeof(std::uint32_t) +
-           (file_cache_ ? sizeof(FileCache) : 0);
+           states_.memory_bytes() + index_.memory_bytes() +
+           running_max_.capacity() * sizeof(std::int64_t) + logged_.memory_bytes();
 }
 
 } // namespace cellora

@@ -1,14 +1,13 @@
 #pragma once
 // The in-memory history: times, percents and states of every sample, in order
 // of arrival, without a length limit.
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
 
+#include "analysis/logged_percents.h"
 #include "analysis/packed_blocks.h"
 #include "analysis/session_index.h"
 #include "analysis/state_runs.h"
@@ -32,12 +31,8 @@ enum StateCode : std::uint8_t {
 //
 // The percents of a loaded log can be noise, which no exact packing shrinks
 // below some 5 bytes a sample. So a block of loaded samples whose percents
-// pack to more than a byte a sample keeps only where its rows lie in the log
-// and a fingerprint of their percents, and reads them back from the log file
-// (kept open since the load) when asked; a few blocks read back stay decoded.
-// Should those bytes no longer give the very samples loaded (another program
-// rewrote the log in place), the percents read are NaN and log_changed()
-// tells the owner to load the log again.
+// pack to more than a byte a sample leaves them in the log, which
+// LoggedPercents reads back when asked (and tells when the log changed).
 //
 // Every change goes through append, set_state and clear, which keep the
 // session index current; that is what lets the history sessions be cut
@@ -82,20 +77,10 @@ public:
     void gather(std::size_t first, std::size_t step, std::span<LocalTime> times,
                 std::span<double> percents, std::span<StateCode> states) const;
 
-    // gather(first, step, ...) with `first` a multiple of `step`: what the
-    // charts read in every sampling run, the plot view from the first sample
-    // on, each chart's range from where it starts. The times and percents
-    // read are kept for a few steps, from `first` on, until the step changes
-    // (every 300 samples of a long series) or the series is cleared, so a run
-    // reads only the states and what is new, and no loaded percent twice from
-    // the log. That cache is why a series, though read-only here, must not be
-    // read from two threads.
-    void gather_stride(std::size_t first, std::size_t step, std::span<LocalTime> times,
-                       std::span<double> percents, std::span<StateCode> states) const;
-    void gather_every(std::size_t step, std::span<LocalTime> times, std::span<double> percents,
-                      std::span<StateCode> states) const {
-        gather_stride(0, step, times, percents, states);
-    }
+    // Changes whenever the samples read so far may no longer be those
+    // stored (at clear), and differs between series: what a reader keeps
+    // (see StrideCache) holds while it stays the same.
+    std::uint64_t generation() const { return generation_; }
 
     void append(LocalTime time, double percent, StateCode state);
     // The only change a stored sample ever sees: high-drain marking.
@@ -117,8 +102,10 @@ public:
                                std::span<const std::uint8_t> states,
                                LineOffsets line_offsets) override;
     // The log kept no longer gives the samples loaded from it: a percent read
-    // from there came back NaN. Only clear() resets it.
-    bool log_changed() const { return log_changed_; }
+    // from there came back NaN. Only clear() resets it. Reading the log back
+    // is why a series, though read-only here, must not be read from two
+    // threads.
+    bool log_changed() const { return logged_.changed(); }
 
     const SessionIndex& session_index() const { return index_; }
 
@@ -144,10 +131,7 @@ private:
     // whole (a battery controller's steps, a full battery's 100.0): a read
     // from the log would save next to nothing.
     static constexpr std::size_t HELD_BLOCK_BYTES = BLOCK;
-    static constexpr std::uint64_t NO_OFFSET = std::numeric_limits<std::uint64_t>::max();
-    // Decoded blocks of percents read back from the log, the least recently
-    // used replaced: the charts' reads come in runs within a block.
-    static constexpr std::size_t FILE_CACHE_BLOCKS = 8;
+    static constexpr std::uint64_t NO_OFFSET = LoggedPercents::NO_ROW;
 
     std::size_t tail_start() const { return LEADING_LIMIT + blocks_.count() * BLOCK; }
     SamplePoint point(std::size_t i) const { return {time(i), percent(i)}; }
@@ -168,9 +152,6 @@ private:
     double packed_percent(std::size_t block, std::size_t at) const;
     void unpack_block(std::size_t block, std::span<LocalTime> times,
                       std::span<double> percents) const;
-    // The percents of a block whose rows are in the log.
-    const double* logged_percents(std::size_t block) const;
-    bool read_logged(std::size_t block, std::span<double> out) const;
 
     std::size_t size_ = 0;
     std::vector<LocalTime> head_times_;
@@ -179,55 +160,19 @@ private:
     PackedBlocks blocks_;
     std::vector<LocalTime> tail_times_;
     std::vector<double> tail_percents_;
-    std::vector<std::uint64_t> tail_offsets_; // beside the tail while a log is kept
     StateRuns states_;
     SessionIndex index_;
     // running_max_[b]: the latest time among the samples of blocks 0..b, a
     // block being 2^MAX_BLOCK_BITS samples.
     std::vector<std::int64_t> running_max_;
 
-    // The plot view's step and the two charts' ranges' steps, with room for
-    // a range whose length sways across a step's bound from run to run (the
-    // forecast chart's follows the predicted empty time).
-    static constexpr std::size_t STRIDE_SLOTS = 6;
-    struct Stride {
-        std::size_t step = 0;
-        std::size_t first = 0; // the index of times[0] over the step
-        std::uint64_t used = 0;
-        std::vector<LocalTime> times;
-        std::vector<double> percents;
-    };
-    mutable std::array<Stride, STRIDE_SLOTS> strides_;
-    mutable std::uint64_t stride_clock_ = 0;
-
-    // Where a block's rows lie in the kept log.
-    struct LoggedRows {
-        std::uint64_t offset = 0;
-        std::uint32_t length = 0;
-        std::uint64_t fingerprint = 0;
-    };
-    std::shared_ptr<LogSource> log_;
-    std::vector<LoggedRows> logged_;
-    // By block, up to the last one whose rows are in the log: 0 for a block
-    // held in memory, else 1 + its place in logged_.
-    std::vector<std::uint32_t> logged_at_;
-    // Where the rows of a block lie in the log; nothing for one held in memory.
-    const LoggedRows* logged(std::size_t block) const {
-        return block < logged_at_.size() && logged_at_[block] != 0 ? &logged_[logged_at_[block] - 1]
-                                                                   : nullptr;
-    }
-    struct FileCache {
-        struct Entry {
-            std::size_t block = std::numeric_limits<std::size_t>::max();
-            std::uint64_t used = 0;
-            std::array<double, BLOCK> percents{};
-        };
-        std::array<Entry, FILE_CACHE_BLOCKS> entries;
-        std::uint64_t clock = 0;
-        ParsedRows rows;
-    };
-    mutable std::unique_ptr<FileCache> file_cache_;
-    mutable bool log_changed_ = false;
+    // The percents of sealed loaded blocks that stayed in the log, and where
+    // the rows of the plain newest samples lie there.
+    LoggedPercents logged_;
+    // Unique across the program's series, so a reader never takes one
+    // series' samples for another's.
+    static std::uint64_t next_generation();
+    std::uint64_t generation_ = next_generation();
 };
 
 } // namespace cellora

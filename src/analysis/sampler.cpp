@@ -48,7 +48,7 @@ SampleRun Sampler::finish_sample(bool high_drain_notify) {
         }
     }
 
-    out.plot_view = PlotView(series_);
+    out.plot_view = PlotView(series_, &plot_strides_);
     out.forecast =
         forecast_runtime(run.reading, run.now, out.rate_per_hour, out.plot_view.points());
     return out;

@@ -9,6 +9,7 @@
 #include "analysis/forecast.h"
 #include "analysis/plot_view.h"
 #include "analysis/sample_series.h"
+#include "analysis/stride_cache.h"
 #include "core/battery_status.h"
 #include "core/local_time.h"
 
@@ -59,6 +60,8 @@ private:
     std::optional<double> take_rate(double percent, LocalTime now);
 
     SampleSeries& series_;
+    // The plot view's samples, kept from run to run.
+    StrideCache plot_strides_;
     std::optional<Pending> pending_;
     std::optional<LocalTime> last_for_rate_time_;
     double last_for_rate_percent_ = 0.0;

@@ -18,10 +18,11 @@ ChartPage::ChartPage(QWidget* parent) : QWidget(parent) {
 }
 
 void redraw_plots(ChartWidget& history, ChartWidget& forecast, const SampleSeries& series,
-                  ChartRange range, const ChartRun& run, Clock& clock) {
+                  ChartRange range, const ChartRun& run, Clock& clock, ChartStrides& strides) {
     const std::optional<double> range_span = range_seconds(range);
-    const RangeView shown(series, range_span ? std::optional(add_seconds(run.now, -*range_span))
-                                             : std::nullopt);
+    const RangeView shown(
+        series, range_span ? std::optional(add_seconds(run.now, -*range_span)) : std::nullopt,
+        &strides.history);
     const PlotPoints plot = shown.points();
     // Fewer than two points draw no line, but the window still follows them.
     const HistorySegments segments =
@@ -31,7 +32,7 @@ void redraw_plots(ChartWidget& history, ChartWidget& forecast, const SampleSerie
     history.set_history(segments, history_x_window(plot.times, run.now, clock, shown.cut()));
 
     const double back = forecast_history_seconds(run.now, run.predicted_end_time, range_span);
-    const RangeView recent(series, add_seconds(run.now, -back));
+    const RangeView recent(series, add_seconds(run.now, -back), &strides.forecast);
     const PlotPoints near = recent.points();
     const BrokenLine line =
         near.empty() ? BrokenLine{}

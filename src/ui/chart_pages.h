@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/sample_series.h"
+#include "analysis/stride_cache.h"
 #include "core/local_time.h"
 #include "core/settings.h"
 #include "widgets/chart_widget.h"
@@ -33,11 +34,17 @@ struct ChartRun {
     std::optional<LocalTime> predicted_end_time;
 };
 
+// What each chart keeps of the series it drew, for the next redraw.
+struct ChartStrides {
+    StrideCache history;
+    StrideCache forecast;
+};
+
 // Redraws both charts from the series: the history chart over the chosen
 // range, the forecast chart over the part of that range that keeps the
 // forecast readable. `clock` gives the windows of charts without data.
 void redraw_plots(ChartWidget& history, ChartWidget& forecast, const SampleSeries& series,
-                  ChartRange range, const ChartRun& run, Clock& clock);
+                  ChartRange range, const ChartRun& run, Clock& clock, ChartStrides& strides);
 
 // Empties both charts at once; their time windows stay until the next redraw.
 void clear_plots(ChartWidget& history, ChartWidget& forecast);

@@ -211,12 +211,12 @@ void MainWindow::on_settings_changed(const Settings& settings, const SettingKeys
 void MainWindow::redraw_charts() {
     if (!last_chart_run_) return;
     redraw_plots(*history_chart(), *forecast_chart(), series_, settings_.get().chart_range(),
-                 *last_chart_run_, clock_);
+                 *last_chart_run_, clock_, chart_strides_);
     // Percents that could not be read back are drawn as gaps; what the log
     // holds now is loaded and drawn before the charts are ever painted.
     if (reload_log_if_changed())
         redraw_plots(*history_chart(), *forecast_chart(), series_, settings_.get().chart_range(),
-                     *last_chart_run_, clock_);
+                     *last_chart_run_, clock_, chart_strides_);
 }
 
 bool MainWindow::reload_log_if_changed() {

@@ -178,6 +178,7 @@ private:
     LiveStatus live_;
     // The last run's time and forecast, so that a new range is drawn at once.
     std::optional<ChartRun> last_chart_run_;
+    ChartStrides chart_strides_;
 
     HeaderTexts header_texts_;
     InfoCardValues card_values_;

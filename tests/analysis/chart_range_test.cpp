@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "analysis/forecast_window.h"
+#include "analysis/stride_cache.h"
 #include "analysis_fixtures.h"
 
 namespace cellora {
@@ -87,6 +91,37 @@ TEST(ChartRange, ALongRangeIsThinnedOnIndicesThatStayWhileItSlides) {
     const PlotView whole(series);
     const RangeView all(series, std::nullopt);
     EXPECT_EQ(times_of(all), std::vector<LocalTime>(whole.times().begin(), whole.times().end()));
+}
+
+// The charts draw run after run through the samples they kept, while the
+// series grows far into its packed blocks and the range's start moves on or
+// reaches back (the forecast chart's follows the predicted empty time): every
+// run shows what a fresh read of the series shows.
+TEST(ChartRange, KeptSamplesShowWhatAFreshReadShows) {
+    SampleSeries series;
+    StrideCache range_strides;
+    StrideCache plot_strides;
+    std::mt19937_64 random(3);
+    std::size_t back = 20'000; // samples the range reaches back
+    const auto same = [](const PlotPoints& a, const PlotPoints& b) {
+        return std::ranges::equal(a.times, b.times) && std::ranges::equal(a.percents, b.percents) &&
+               std::ranges::equal(a.states, b.states);
+    };
+    for (int run = 0; run < 60; ++run) {
+        const std::size_t more = run == 0 ? 150'000 : 1 + random() % 3'000;
+        for (std::size_t k = 0; k < more; ++k) {
+            const auto i = static_cast<double>(series.size());
+            series.append(plus(at(0, 0), i), std::fmod(i * 0.37, 100.0),
+                          series.size() % 5'000 < 2'500 ? STATE_ON_BATTERY : STATE_CHARGING);
+        }
+        if (random() % 4 == 0) back = 1'000 + random() % 140'000;
+        const LocalTime from = plus(at(0, 0), static_cast<double>(series.size() - back));
+        ASSERT_TRUE(same(RangeView(series, from, &range_strides).points(),
+                         RangeView(series, from).points()))
+            << "run " << run << ", " << back << " back";
+        ASSERT_TRUE(same(PlotView(series, &plot_strides).points(), PlotView(series).points()))
+            << "run " << run;
+    }
 }
 
 TEST(ForecastWindow, ThreeTimesTheForecastAtLeastAnHourWithinTheRange) {

@@ -9,12 +9,14 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "analysis/high_drain.h"
 #include "analysis/history_sessions.h"
+#include "analysis/stride_cache.h"
 #include "core/log_format.h"
 #include "core/log_loader.h"
 #include "support/temp_dir.h"
@@ -119,9 +121,9 @@ TEST(SampleSeries, FirstIndexAtOrAfterMatchesAWalk) {
 }
 
 // The packed series against plain columns that had the same appends, state
-// changes and clears: every sample, strided reads (also the kept ones of the
-// charts), the oldest samples in place, the first sample at or after a time,
-// and the sessions.
+// changes and clears: every sample, strided reads (also those a chart keeps
+// from run to run), the oldest samples in place, the first sample at or after
+// a time, and the sessions.
 struct PlainColumns {
     std::vector<LocalTime> times;
     std::vector<double> percents;
@@ -203,8 +205,60 @@ std::uint64_t bits(double v) {
     return std::bit_cast<std::uint64_t>(v);
 }
 
+// A chart reading the series run after run through its own kept samples:
+// where it read last, over which step.
+struct ChartReader {
+    StrideCache cache;
+    std::size_t step = 7;
+    std::size_t k = 0; // the first sample read, over the step
+};
+
+// A few runs of the chart's reads, each from a multiple of the step to the
+// end as the charts read (now and then fewer): the range sliding on, reaching
+// further back, jumping, from the first sample, the step changing or swaying
+// back to the one before; every value read against the plain columns.
+void expect_chart_reads(const SampleSeries& series, const PlainColumns& plain,
+                        std::mt19937_64& random, const std::string& where, ChartReader& reader) {
+    const std::size_t n = plain.times.size();
+    std::size_t before = reader.step;
+    for (int run = 0; run < 12; ++run) {
+        const auto roll = random() % 100;
+        if (roll < 10) {
+            std::swap(before, reader.step);
+        } else if (roll < 25) {
+            before = std::exchange(reader.step, 1 + random() % 9); // several a block
+        } else if (roll < 30) {
+            before = std::exchange(reader.step, 1 + random() % n); // a block or more apart
+        }
+        const std::size_t last = (n - 1) / reader.step; // the newest sample's k
+        if (roll < 30 || roll >= 90)
+            reader.k = random() % (last + 1);
+        else if (roll < 55)
+            reader.k += random() % 40;
+        else if (roll < 80)
+            reader.k -= std::min(reader.k, 1 + random() % 60);
+        else
+            reader.k = 0;
+        reader.k = std::min(reader.k, last);
+        std::size_t count = last - reader.k + 1;
+        if (random() % 6 == 0) count = 1 + random() % count;
+        std::vector<LocalTime> t(count);
+        std::vector<double> p(count);
+        std::vector<StateCode> s(count);
+        reader.cache.gather(series, reader.k * reader.step, reader.step, t, p, s);
+        for (std::size_t j = 0; j < count; ++j) {
+            const std::size_t i = (reader.k + j) * reader.step;
+            const std::string at =
+                fmt::format("{} read {} step {} sample {}", where, run, reader.step, i);
+            ASSERT_EQ(t[j], plain.times[i]) << at;
+            ASSERT_EQ(bits(p[j]), bits(plain.percents[i])) << at;
+            ASSERT_EQ(s[j], plain.states[i]) << at;
+        }
+    }
+}
+
 void expect_same(const SampleSeries& series, const PlainColumns& plain, std::mt19937_64& random,
-                 const std::string& where) {
+                 const std::string& where, ChartReader& reader) {
     const std::size_t n = plain.times.size();
     ASSERT_EQ(series.size(), n) << where;
     if (n == 0) return;
@@ -239,20 +293,7 @@ void expect_same(const SampleSeries& series, const PlainColumns& plain, std::mt1
             ASSERT_EQ(s[k], plain.states[i]) << where << " step " << step;
         }
     }
-    {
-        // The same step in every check, so the kept points grow with the series.
-        constexpr std::size_t STEP = 7;
-        const std::size_t count = (n - 1) / STEP + 1;
-        std::vector<LocalTime> t(count);
-        std::vector<double> p(count);
-        std::vector<StateCode> s(count);
-        series.gather_every(STEP, t, p, s);
-        for (std::size_t k = 0; k < count; ++k) {
-            ASSERT_EQ(t[k], plain.times[k * STEP]) << where << " every " << STEP;
-            ASSERT_EQ(bits(p[k]), bits(plain.percents[k * STEP])) << where << " every " << STEP;
-            ASSERT_EQ(s[k], plain.states[k * STEP]) << where << " every " << STEP;
-        }
-    }
+    expect_chart_reads(series, plain, random, where, reader);
     const std::size_t lead = std::min(n, SampleSeries::LEADING_LIMIT);
     EXPECT_TRUE(std::ranges::equal(series.leading_times(lead), std::span(plain.times).first(lead)))
         << where;
@@ -280,6 +321,7 @@ TEST(SampleSeries, PackedSeriesHoldsExactlyWhatPlainColumnsHold) {
         SampleSource source(round);
         SampleSeries series;
         PlainColumns plain;
+        ChartReader reader;
         const auto add = [&](std::size_t count, bool batch) {
             std::vector<LocalTime> times(count);
             std::vector<double> percents(count);
@@ -319,10 +361,10 @@ TEST(SampleSeries, PackedSeriesHoldsExactlyWhatPlainColumnsHold) {
                 series.clear();
                 plain.clear();
             }
-            if (op % 6 == 5) expect_same(series, plain, random, where);
+            if (op % 6 == 5) expect_same(series, plain, random, where, reader);
             if (::testing::Test::HasFatalFailure()) return;
         }
-        expect_same(series, plain, random, "round " + std::to_string(round));
+        expect_same(series, plain, random, "round " + std::to_string(round), reader);
         if (::testing::Test::HasFatalFailure()) return;
     }
 }
@@ -399,7 +441,8 @@ PlainColumns plain_load(std::string_view bytes) {
 
 // A series loaded from a log file leaves the loaded percents there and reads
 // them back; it must hold exactly what a load of the same bytes into plain
-// columns holds, also once live samples, marking and a second load follow.
+// columns holds, also once live samples, marking and a second load follow,
+// and so must what a chart reads of it run after run.
 TEST(SampleSeries, SeriesLoadedFromALogFileHoldsExactlyWhatItsRowsHold) {
     std::mt19937_64 random(77);
     for (int round = 0; round < 4; ++round) {
@@ -409,11 +452,22 @@ TEST(SampleSeries, SeriesLoadedFromALogFileHoldsExactlyWhatItsRowsHold) {
         cellora::testing::write_bytes(dir / "log.csv", bytes);
         PlainColumns plain = plain_load(bytes);
         SampleSeries series;
+        ChartReader reader;
+        // A log without rows, loaded first, leaves the series free to keep the
+        // next one, and the percents there, as a series that loaded it alone.
+        cellora::testing::write_bytes(dir / "empty.csv", std::string(LOG_HEADER));
+        ASSERT_EQ(load_history_from_csv(dir / "empty.csv", series), 0u) << where;
         ASSERT_EQ(load_history_from_csv(dir / "log.csv", series), plain.times.size()) << where;
-        expect_same(series, plain, random, where);
+        {
+            SampleSeries alone;
+            load_history_from_csv(dir / "log.csv", alone);
+            EXPECT_EQ(series.memory_bytes(), alone.memory_bytes()) << where;
+        }
+        expect_same(series, plain, random, where, reader);
         if (::testing::Test::HasFatalFailure()) return;
 
-        // Live samples seal the blocks of the last loaded rows among them.
+        // Live samples seal the blocks of the last loaded rows among them;
+        // the chart reads on between them, as the window's runs do.
         SampleSource live(round);
         for (int k = 0; k < 2'000; ++k) {
             LocalTime t;
@@ -424,13 +478,25 @@ TEST(SampleSeries, SeriesLoadedFromALogFileHoldsExactlyWhatItsRowsHold) {
             plain.times.push_back(t);
             plain.percents.push_back(p);
             plain.states.push_back(static_cast<StateCode>(state));
+            if (k % 250 == 249) expect_chart_reads(series, plain, random, where, reader);
+            if (::testing::Test::HasFatalFailure()) return;
         }
         const std::size_t from = plain.times.size() - 200;
         mark_high_drain(series, from);
         for (std::size_t i = from; i < plain.states.size(); ++i)
             if (plain.states[i] == STATE_ON_BATTERY) plain.states[i] = STATE_HIGH_DRAIN;
-        expect_same(series, plain, random, where + " with live samples");
+        expect_same(series, plain, random, where + " with live samples", reader);
         EXPECT_FALSE(series.log_changed()) << where;
+        if (::testing::Test::HasFatalFailure()) return;
+
+        // Another log loaded into the cleared series: nothing the chart kept
+        // of the first one may show.
+        const std::string other = random_log(random, 2'000 + random() % 30'000, false);
+        cellora::testing::write_bytes(dir / "other.csv", other);
+        series.clear();
+        plain = plain_load(other);
+        ASSERT_EQ(load_history_from_csv(dir / "other.csv", series), plain.times.size()) << where;
+        expect_same(series, plain, random, where + " loaded again", reader);
         if (::testing::Test::HasFatalFailure()) return;
     }
 }
@@ -438,7 +504,8 @@ TEST(SampleSeries, SeriesLoadedFromALogFileHoldsExactlyWhatItsRowsHold) {
 // What becomes of the loaded percents when the log changes under the series:
 // our writer appending, the file moved away or replaced by name leave them
 // readable and exact; a rewrite in place or a cut are found, and no value
-// that the log never held is given for them.
+// that the log never held is given for them, nor kept for a chart beyond
+// the series' reload.
 TEST(SampleSeries, ALogChangedUnderTheSeriesGivesNoWrongPercent) {
     enum class Change { append, move_and_replace, rewrite_in_place, cut };
     struct Case {
@@ -462,8 +529,21 @@ TEST(SampleSeries, ALogChangedUnderTheSeriesGivesNoWrongPercent) {
         SampleSeries series;
         ASSERT_EQ(load_history_from_csv(path, series), plain.times.size());
         EXPECT_EQ(series.percent(1'000), plain.percents[1'000]) << c.name;
+        // A chart reads every 8th sample from 4096 on before the change, and
+        // reaches back to 2048 after it: the samples in front are read anew.
+        constexpr std::size_t STEP = 8;
+        StrideCache chart;
+        const auto chart_read = [&](std::size_t from) {
+            const std::size_t count = (series.size() - 1) / STEP - from / STEP + 1;
+            std::vector<LocalTime> t(count);
+            std::vector<double> p(count);
+            chart.gather(series, from, STEP, t, p, {});
+            return p;
+        };
+        chart_read(4'096);
 
         constexpr std::size_t CHANGED = 3'000;
+        static_assert(CHANGED % STEP == 0);
         switch (c.change) {
         case Change::append: {
             std::ofstream out(path, std::ios::binary | std::ios::app);
@@ -486,8 +566,14 @@ TEST(SampleSeries, ALogChangedUnderTheSeriesGivesNoWrongPercent) {
             std::filesystem::resize_file(path, starts[CHANGED - 100]);
             break;
         }
-        const double read = series.percent(CHANGED);
+        const std::vector<double> charted = chart_read(2'048);
         EXPECT_EQ(series.log_changed(), c.found) << c.name;
+        if (c.found)
+            EXPECT_TRUE(std::isnan(charted[(CHANGED - 2'048) / STEP])) << c.name;
+        else
+            for (std::size_t k = 0; k < charted.size(); ++k)
+                ASSERT_EQ(bits(charted[k]), bits(plain.percents[2'048 + k * STEP])) << c.name;
+        const double read = series.percent(CHANGED);
         if (c.found)
             EXPECT_TRUE(std::isnan(read)) << c.name;
         else
@@ -509,6 +595,11 @@ TEST(SampleSeries, ALogChangedUnderTheSeriesGivesNoWrongPercent) {
         EXPECT_FALSE(series.log_changed()) << c.name;
         for (std::size_t i = 0; i < again.times.size(); i += 13)
             ASSERT_EQ(bits(series.percent(i)), bits(again.percents[i])) << c.name << " " << i;
+        // Nor does the chart show any value it kept of the series before.
+        const std::vector<double> recharted = chart_read(2'048);
+        for (std::size_t k = 0; k < recharted.size(); ++k)
+            ASSERT_EQ(bits(recharted[k]), bits(again.percents[2'048 + k * STEP]))
+                << c.name << " " << 2'048 + k * STEP;
     }
 }
 
