@@ -1,5 +1,7 @@
 #include "analysis/chart_range.h"
 
+#include <algorithm>
+
 namespace cellora {
 
 std::optional<double> range_seconds(ChartRange range) {
@@ -17,13 +19,22 @@ std::optional<double> range_seconds(ChartRange range) {
     return std::nullopt;
 }
 
+std::size_t steady_step(std::size_t step) {
+    if (step <= 4) return step;
+    unsigned shift = 0;
+    while (step > (std::size_t{7} << shift)) ++shift;
+    const std::size_t unit = std::size_t{1} << shift;
+    return std::max<std::size_t>((step + unit - 1) / unit, 4) << shift;
+}
+
 RangeView::RangeView(const SampleSeries& series, std::optional<LocalTime> start,
-                     StrideCache* strides) {
+                     StrideCache* strides, RangeStep rule) {
     const std::size_t size = series.size();
     first_ = start ? series.first_index_at_or_after(*start) : 0;
     if (first_ > 0) cut_ = start;
     if (first_ >= size) return;
-    const std::size_t step = thinning_step(size - first_);
+    const std::size_t plain = thinning_step(size - first_);
+    const std::size_t step = rule == RangeStep::Steady ? steady_step(plain) : plain;
     const std::size_t count = (size - 1) / step - (first_ + step - 1) / step + 1;
     times_.resize(count);
     percents_.resize(count);

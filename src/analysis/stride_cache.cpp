@@ -39,21 +39,28 @@ void StrideCache::gather(const SampleSeries& series, std::size_t first, std::siz
         series.gather(first, step, std::span(cache->times).first(more),
                       std::span(cache->percents).first(more), {});
         cache->first = k;
-    } else if (k > cache->first) {
+    } else if (k - cache->first > n) {
+        // The range moved on by more than its own length: what lies behind
+        // it is let go.
         const auto gone = static_cast<std::ptrdiff_t>(k - cache->first);
         cache->times.erase(cache->times.begin(), cache->times.begin() + gone);
         cache->percents.erase(cache->percents.begin(), cache->percents.begin() + gone);
         cache->first = k;
     }
-    const std::size_t cached = cache->times.size();
+    // Samples behind the range stay kept: a range that sways back and forth
+    // (the forecast chart's, with the predicted empty time) would otherwise
+    // read them from the log again on every swing back, a block each.
+    const std::size_t at = k - cache->first;
+    const std::size_t cached = cache->times.size() - at;
     if (n > cached) {
-        cache->times.resize(n);
-        cache->percents.resize(n);
-        series.gather(first + cached * step, step, std::span(cache->times).subspan(cached),
-                      std::span(cache->percents).subspan(cached), {});
+        cache->times.resize(at + n);
+        cache->percents.resize(at + n);
+        series.gather(first + cached * step, step, std::span(cache->times).subspan(at + cached),
+                      std::span(cache->percents).subspan(at + cached), {});
     }
-    std::copy_n(cache->times.begin(), times.size(), times.begin());
-    std::copy_n(cache->percents.begin(), percents.size(), percents.begin());
+    const auto from = static_cast<std::ptrdiff_t>(at);
+    std::copy_n(cache->times.begin() + from, times.size(), times.begin());
+    std::copy_n(cache->percents.begin() + from, percents.size(), percents.begin());
     series.gather(first, step, {}, {}, states);
 }
 

@@ -32,7 +32,8 @@ void redraw_plots(ChartWidget& history, ChartWidget& forecast, const SampleSerie
     history.set_history(segments, history_x_window(plot.times, run.now, clock, shown.cut()));
 
     const double back = forecast_history_seconds(run.now, run.predicted_end_time, range_span);
-    const RangeView recent(series, add_seconds(run.now, -back), &strides.forecast);
+    const RangeView recent(series, add_seconds(run.now, -back), &strides.forecast,
+                           RangeStep::Steady);
     const PlotPoints near = recent.points();
     const BrokenLine line =
         near.empty() ? BrokenLine{}

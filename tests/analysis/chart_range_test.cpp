@@ -93,6 +93,34 @@ TEST(ChartRange, ALongRangeIsThinnedOnIndicesThatStayWhileItSlides) {
     EXPECT_EQ(times_of(all), std::vector<LocalTime>(whole.times().begin(), whole.times().end()));
 }
 
+TEST(ChartRange, ASteadyStepStaysWhileTheRangesLengthSwaysByAFewPercent) {
+    const struct {
+        std::size_t step, steady;
+    } cases[] = {{1, 1},   {4, 4},     {5, 5},     {7, 7},     {8, 8},     {9, 10},   {15, 16},
+                 {29, 32}, {200, 224}, {225, 256}, {238, 256}, {256, 256}, {257, 320}};
+    for (const auto& c : cases) EXPECT_EQ(steady_step(c.step), c.steady) << c.step;
+
+    // The forecast chart's range follows the predicted empty time: over a
+    // length that moves between 70,000 and 76,000 samples, the plot view's
+    // rule moves the step among 234 to 254, the steady one keeps 256, and so
+    // the samples chosen (at least 240 of them) stay the same ones.
+    std::vector<LocalTime> times;
+    for (int i = 0; i < 100'000; ++i) times.push_back(plus(at(0, 0), i));
+    const SampleSeries series = series_of(times);
+    std::vector<std::size_t> steps;
+    for (std::size_t length = 70'000; length <= 76'000; length += 1'000) {
+        const RangeView view(series, times[times.size() - length], nullptr, RangeStep::Steady);
+        const auto shown = view.points().times;
+        ASSERT_GE(shown.size(), 240u);
+        ASSERT_LE(shown.size(), 300u);
+        steps.push_back(static_cast<std::size_t>(shown[1].us - shown[0].us) / 1'000'000);
+        EXPECT_EQ(shown.back(), times[99'840]) << length; // the last multiple of 256
+        const RangeView plain(series, times[times.size() - length]);
+        EXPECT_LE(plain.points().size(), 300u);
+    }
+    EXPECT_TRUE(std::ranges::all_of(steps, [](std::size_t step) { return step == 256; }));
+}
+
 // The charts draw run after run through the samples they kept, while the
 // series grows far into its packed blocks and the range's start moves on or
 // reaches back (the forecast chart's follows the predicted empty time): every
@@ -101,6 +129,7 @@ TEST(ChartRange, KeptSamplesShowWhatAFreshReadShows) {
     SampleSeries series;
     StrideCache range_strides;
     StrideCache plot_strides;
+    StrideCache steady_strides;
     std::mt19937_64 random(3);
     std::size_t back = 20'000; // samples the range reaches back
     const auto same = [](const PlotPoints& a, const PlotPoints& b) {
@@ -121,6 +150,9 @@ TEST(ChartRange, KeptSamplesShowWhatAFreshReadShows) {
             << "run " << run << ", " << back << " back";
         ASSERT_TRUE(same(PlotView(series, &plot_strides).points(), PlotView(series).points()))
             << "run " << run;
+        ASSERT_TRUE(same(RangeView(series, from, &steady_strides, RangeStep::Steady).points(),
+                         RangeView(series, from, nullptr, RangeStep::Steady).points()))
+            << "run " << run << ", " << back << " back, steady step";
     }
 }
 
