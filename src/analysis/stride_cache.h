@@ -12,10 +12,11 @@
 
 namespace cellora {
 
-// The times and percents read are kept, from `first` on, until the step
-// changes (every 300 samples of a long series) or the series is cleared, so a
-// run reads only the states and what is new, and no loaded percent twice from
-// the log. One cache serves one reader: the plot view, or one chart's range.
+// The times and percents read are kept, from `first` on and up to a range's
+// length behind it, until the step changes (every 300 samples of a long
+// series) or the series is cleared, so a run reads only the states and what
+// is new, and no loaded percent twice from the log. One cache serves one
+// reader: the plot view, or one chart's range.
 class StrideCache {
 public:
     // series.gather(first, step, ...) with `first` a multiple of `step`.
