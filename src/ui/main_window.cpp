@@ -13,7 +13,6 @@
 
 #include "analysis/battery_report_file.h"
 #include "analysis/session_card.h"
-#include "core/diagnostics.h"
 #include "core/program_paths.h"
 #include "platform/native_window.h"
 #include "platform/system.h"
@@ -55,10 +54,7 @@ private:
 MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
                        MainWindowOptions options, QWidget* parent)
     : QWidget(parent), reader_(std::move(reader)), clock_(clock), options_(std::move(options)),
-      settings_(options_.config_path, std::cout),
-      // Beside the log, and off with it.
-      health_(options_.csv_path.empty() ? std::filesystem::path()
-                                        : health_log_path(options_.csv_path)) {
+      settings_(options_.config_path, std::cout), history_(options_.csv_path) {
     update_ui_scale(this);
     resize(fit_to_screen(*this, QSize(s(WINDOW_WIDTH), s(WINDOW_HEIGHT))));
     setWindowTitle(QString());
@@ -94,7 +90,7 @@ MainWindow::MainWindow(std::unique_ptr<BatteryReader> reader, Clock& clock,
 
     QTimer::singleShot(PRELOAD_DELAY_MS, this, &MainWindow::preload_charts);
 
-    open_log();
+    history_.open();
 
     // The tray icon comes after the log, as the window's build order has it.
     popup_host_ = std::make_unique<TrayPopupHost>(this, [this] { exit_program(0); });
@@ -148,23 +144,24 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::build_pages() {
     info_page_ = new InfoPage(card_values_, notebook_);
-    history_page_ =
-        new HistoryPage(HistoryListSource{[this] { return get_history_sessions(series_); },
-                                          [this] { return live_.latest_full_capacity_mwh(); },
-                                          [this] { return date_of(clock_.now()); },
-                                          [this] { return clock_.now(); }},
-                        notebook_);
+    history_page_ = new HistoryPage(
+        HistoryListSource{[this] { return get_history_sessions(history_.series()); },
+                          [this] { return live_.latest_full_capacity_mwh(); },
+                          [this] { return date_of(clock_.now()); },
+                          [this] { return clock_.now(); }},
+        notebook_);
     forecast_page_ = new ChartPage(notebook_);
     health_page_ = new HealthPage(
-        HealthPageSource{[this] { return std::span<const HealthRow>(health_.rows()); },
+        HealthPageSource{[this] { return std::span<const HealthRow>(history_.health().rows()); },
                          [this] { return live_capacities(live_.latest_status().status); },
-                         [this] { return get_history_sessions(series_); },
+                         [this] { return get_history_sessions(history_.series()); },
                          [this] { return clock_.now(); }},
         HealthPageActions{[this](const std::filesystem::path& path) {
                               const std::vector<HistorySession> sessions =
-                                  get_history_sessions(series_);
+                                  get_history_sessions(history_.series());
                               const auto& status = live_.latest_status().status;
-                              write_battery_report(path, {series_, sessions, health_.rows(), status,
+                              write_battery_report(path, {history_.series(), sessions,
+                                                          history_.health().rows(), status,
                                                           clock_.now(), battery_name_of(status)});
                           },
                           [this](const std::string& title, const std::string& message) {
@@ -172,7 +169,7 @@ void MainWindow::build_pages() {
                           }},
         notebook_);
     // A new day's row (or the emptied log) shows at once; it comes once a day.
-    health_subscription_ = health_.subscribe([this] { health_page_->refresh_rows(); });
+    health_subscription_ = history_.health().subscribe([this] { health_page_->refresh_rows(); });
     if (!options_.autostart) options_.autostart = platform::create_autostart_store();
     settings_page_ = new SettingsPage(
         SettingsPageContext{settings_, *options_.autostart, platform::executable_path(),
@@ -210,39 +207,13 @@ void MainWindow::on_settings_changed(const Settings& settings, const SettingKeys
 
 void MainWindow::redraw_charts() {
     if (!last_chart_run_) return;
-    redraw_plots(*history_chart(), *forecast_chart(), series_, settings_.get().chart_range(),
-                 *last_chart_run_, clock_, chart_strides_);
+    redraw_plots(*history_chart(), *forecast_chart(), history_.series(),
+                 settings_.get().chart_range(), *last_chart_run_, clock_, chart_strides_);
     // Percents that could not be read back are drawn as gaps; what the log
     // holds now is loaded and drawn before the charts are ever painted.
-    if (reload_log_if_changed())
-        redraw_plots(*history_chart(), *forecast_chart(), series_, settings_.get().chart_range(),
-                     *last_chart_run_, clock_, chart_strides_);
-}
-
-bool MainWindow::reload_log_if_changed() {
-    if (!series_.log_changed()) return false;
-    // Another program rewrote the log where the series reads its loaded
-    // percents back: the history becomes what the log holds now, as at start.
-    diagnostics::report("log",
-                        "battery_log.csv was rewritten by another program; history loaded again");
-    series_.clear();
-    load_history_from_csv(options_.csv_path, series_);
-    return true;
-}
-
-void MainWindow::open_log() {
-    if (options_.csv_path.empty()) return;
-    // Opened first: a damaged header is mended then, and the rows behind it
-    // load now rather than at the next start.
-    try {
-        log_.emplace(LogWriter::open_append(options_.csv_path));
-    } catch (const std::exception& e) {
-        // Runs without logging; sampling and the charts work on the series.
-        diagnostics::report("log",
-                            std::string("not opened, the window runs without it: ") + e.what());
-        log_.reset();
-    }
-    load_history_from_csv(options_.csv_path, series_);
+    if (history_.reload_if_changed())
+        redraw_plots(*history_chart(), *forecast_chart(), history_.series(),
+                     settings_.get().chart_range(), *last_chart_run_, clock_, chart_strides_);
 }
 
 void MainWindow::start() {
@@ -295,7 +266,7 @@ void MainWindow::update_power() {
 
 void MainWindow::update_samples() {
     const RearmOnExit rearm(sample_timer_, options_.interval_seconds * 1000);
-    reload_log_if_changed();
+    history_.reload_if_changed();
     PowerStatus reading;
     try {
         reading = reader_->get_battery_status();
@@ -303,20 +274,7 @@ void MainWindow::update_samples() {
         return; // no sample, no row; everything shown stays as it is
     }
     const LocalTime now = clock_.now();
-    sampler_.begin_sample(reading, now);
-    if (log_) {
-        try {
-            log_->append_row(now, reading);
-        } catch (const std::exception& e) {
-            // A lost row must not cost the sample.
-            diagnostics::report("log", std::string("row dropped: ") + e.what());
-        }
-    }
-    health_.record(now, reading);
-    SampleRun run = sampler_.finish_sample(high_drain_notify_);
-    // The forecast has read the whole view: a rewrite it met is loaded before
-    // the list and the charts read the series.
-    if (reload_log_if_changed()) run.plot_view = PlotView(series_);
+    SampleRun run = history_.sample(reading, now, high_drain_notify_);
     if (run.notice) notify(run.notice->title, run.notice->message, reading);
     header_texts_.forecast_line.set(run.forecast.line);
     live_.set_predicted_times(run.forecast.predicted_end_time, run.forecast.predicted_full_time);
@@ -345,25 +303,7 @@ void MainWindow::notify(const std::string& title, const std::string& message,
 }
 
 void MainWindow::reset_history_and_csv() {
-    if (log_) {
-        try {
-            log_->close();
-        } catch (const std::exception&) {
-        }
-        log_.reset();
-    }
-    if (!options_.csv_path.empty()) {
-        try {
-            log_.emplace(LogWriter::create_fresh(options_.csv_path));
-        } catch (const std::exception& e) {
-            // No log for the rest of this run; the series is cleared anyway.
-            diagnostics::report("log", std::string("not emptied, the window runs without it: ") +
-                                           e.what());
-            log_.reset();
-        }
-    }
-    health_.clear();
-    series_.clear();
+    history_.reset();
     clear_plots(*history_chart(), *forecast_chart());
     health_page_->refresh();
 }

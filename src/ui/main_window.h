@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/kept_history.h"
 #include "analysis/live_status.h"
 #include "analysis/sample_series.h"
 #include "analysis/sampler.h"
@@ -104,15 +105,15 @@ public:
     void preload_charts();
 
     const Settings& settings() const { return settings_.get(); }
-    const SampleSeries& series() const { return series_; }
+    const SampleSeries& series() const { return history_.series(); }
     const LatestStatus& latest_status() const { return live_.latest_status(); }
     const HeaderTexts& header_texts() const { return header_texts_; }
     const InfoCardValues& card_values() const { return card_values_; }
-    bool logging() const { return log_.has_value(); }
+    bool logging() const { return history_.logging(); }
     // battery_health.csv beside the log: its rows read at start and those
     // written since, and subscribe() for each change of them.
-    const HealthHistory& health_history() const { return health_; }
-    const std::vector<HealthRow>& health_rows() const { return health_.rows(); }
+    const HealthHistory& health_history() const { return history_.health(); }
+    const std::vector<HealthRow>& health_rows() const { return history_.health().rows(); }
     bool power_timer_armed() const { return power_timer_.isActive(); }
     bool sample_timer_armed() const { return sample_timer_.isActive(); }
 
@@ -143,7 +144,6 @@ protected:
 private:
     void apply_glass_effect();
     void build_pages();
-    void open_log();
     // True when the window stays, hidden to the tray; false when the
     // program ends.
     bool on_close();
@@ -156,8 +156,6 @@ private:
     // Both charts from the series and the last sampling run, over the chosen
     // range.
     void redraw_charts();
-    // Loads the log anew when the series found it rewritten; true when it did.
-    bool reload_log_if_changed();
 
     std::unique_ptr<BatteryReader> reader_;
     Clock& clock_;
@@ -169,11 +167,9 @@ private:
     LiveSettings live_settings_;
     bool high_drain_notify_ = true;
     Subscription settings_subscription_;
-    SampleSeries series_;
-    Sampler sampler_{series_};
-    std::optional<LogWriter> log_;
-    // Read before the pages are built, so that they find its rows.
-    HealthHistory health_;
+    // Its health log read before the pages are built, so that they find its
+    // rows.
+    KeptHistory history_;
     Subscription health_subscription_;
     LiveStatus live_;
     // The last run's time and forecast, so that a new range is drawn at once.
