@@ -45,10 +45,6 @@ const GuiEntryTable* load_gui_entry() {
     return table;
 }
 
-bool stop_requested() {
-    return platform::stop_request::requested();
-}
-
 } // namespace
 
 int start_gui(int interval_seconds, bool start_minimized) {
@@ -56,7 +52,7 @@ int start_gui(int interval_seconds, bool start_minimized) {
     if (platform::stop_request::requested()) return 0;
     const GuiEntryTable* table = load_gui_entry();
     if (!table) return 1;
-    return table->start_gui(stop_requested, interval_seconds, start_minimized);
+    return table->start_gui(platform::stop_request::requested, interval_seconds, start_minimized);
 }
 
 void show_start_failure(const std::string& text) {

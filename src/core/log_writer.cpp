@@ -46,8 +46,8 @@ FileStart inspect_start(const fs::path& path) {
 // way of replacing a file gives the rest: the new content in a file of its
 // own, synced and renamed over the old one (a power cut leaves one or the
 // other), a symbolic link of the user's kept, the file's mode carried over.
-// False (and the file as it was) when that cannot be done.
-bool put_header_in_front(const fs::path& path, bool torn_header) {
+// When that cannot be done the file stays as it was.
+void put_header_in_front(const fs::path& path, bool torn_header) {
     try {
         platform::replace_file_from(path, [&](const platform::ByteSink& write) {
             write(LOG_HEADER);
@@ -70,9 +70,8 @@ bool put_header_in_front(const fs::path& path, bool torn_header) {
             else if (last != '\n')
                 write("\r\n");
         });
-        return true;
     } catch (const std::exception&) {
-        return false;
+        // Left as it was; see mend_header.
     }
 }
 
