@@ -11,7 +11,8 @@ namespace cellora {
 int start_gui(int interval_seconds, bool start_minimized);
 
 // Tells a user who started the window why it will not open (already printed
-// on the console, which a program started from a menu does not have).
+// on the console, which a program started from a menu does not have). A stop
+// request closes the message; one that came before shows none.
 void show_start_failure(const std::string& text);
 
 } // namespace cellora

@@ -56,7 +56,9 @@ int start_gui(int interval_seconds, bool start_minimized) {
 }
 
 void show_start_failure(const std::string& text) {
-    if (const GuiEntryTable* table = load_gui_entry()) table->show_start_failure(text.c_str());
+    if (platform::stop_request::requested()) return;
+    if (const GuiEntryTable* table = load_gui_entry())
+        table->show_start_failure(platform::stop_request::requested, text.c_str());
 }
 
 } // namespace cellora

@@ -28,7 +28,9 @@ int start_gui_in_module(bool (*stop_requested_before)(), int interval_seconds,
     return start_gui(interval_seconds, start_minimized);
 }
 
-void show_start_failure_in_module(const char* text) {
+void show_start_failure_in_module(bool (*stop_requested_before)(), const char* text) {
+    platform::stop_request::install_handlers();
+    if (stop_requested_before()) return;
     show_start_failure(text);
 }
 

@@ -7,7 +7,7 @@ namespace cellora {
 
 // Changes whenever GuiEntryTable does: a module from another build is refused
 // rather than called wrongly.
-inline constexpr int GUI_ENTRY_LAYOUT = 1;
+inline constexpr int GUI_ENTRY_LAYOUT = 2;
 
 struct GuiEntryTable {
     int layout; // GUI_ENTRY_LAYOUT of the module's build
@@ -15,8 +15,9 @@ struct GuiEntryTable {
     // them in place first; `stop_requested_before` then says whether the
     // program's handlers took a stop in the meantime (while the module loaded).
     int (*start_gui)(bool (*stop_requested_before)(), int interval_seconds, bool start_minimized);
-    // show_start_failure, the text in UTF-8.
-    void (*show_start_failure)(const char* text);
+    // show_start_failure, the text in UTF-8; the stop handlers and
+    // `stop_requested_before` as for start_gui.
+    void (*show_start_failure)(bool (*stop_requested_before)(), const char* text);
 };
 
 // The one name the module exports.

@@ -91,7 +91,10 @@ AppArguments& app_arguments() {
 } // namespace
 
 void show_start_failure(const std::string& text) {
+    // A stop ends the wait for the user's click as it ends the window.
+    if (platform::stop_request::requested()) return;
     QApplication app(app_arguments().argc, app_arguments().argv);
+    const StopRequestWatcher stop_watcher(app);
     show_error(nullptr, TITLE, QString::fromStdString(text));
 }
 

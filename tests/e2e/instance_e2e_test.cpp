@@ -6,8 +6,9 @@
 // a holder that never answers, a killed holder's lock is taken over, a
 // missing window module is named, SIGTERM/SIGINT/SIGHUP end the window with 0
 // and a whole log (also a TERM that comes while it starts or while it loads
-// the window's libraries), a pipe under the log's name holds nothing, and a
-// hidden start on a desktop without a tray shows its window.
+// the window's libraries) and close a refused start's message with 1, a pipe
+// under the log's name holds nothing, and a hidden start on a desktop without
+// a tray shows its window.
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -64,10 +65,13 @@ public:
         fs::permissions(tmp_ / "run", fs::perms::owner_all);
     }
 
-    Child start(const std::vector<std::string>& args) const {
+    Child start(const std::vector<std::string>& args,
+                const std::vector<std::string>& more_environment = {}) const {
         std::vector<std::string> command = {exe_.string()};
         command.insert(command.end(), args.begin(), args.end());
-        return Child(command, tmp_.path(), environment());
+        std::vector<std::string> env = environment();
+        env.insert(env.end(), more_environment.begin(), more_environment.end());
+        return Child(command, tmp_.path(), env);
     }
     // The same, its standard output and errors into `out`.
     Child start_to_file(const std::string& arg, const fs::path& out) const {
@@ -242,6 +246,28 @@ TEST_F(InstanceEndToEnd, AHolderThatNeverAnswersIsNamedInAMessageBoxAndTheStartE
     ASSERT_TRUE(status.has_value()) << "closing the box did not end the start";
     EXPECT_EQ(*status, 1);
     EXPECT_TRUE(holder.running());
+}
+
+// A start with no folder it may keep its files in says why in a message box,
+// which waited for a click even when a TERM came (a log-out, say). The stop
+// closes it, and the refused start ends with 1 as when the user closes it.
+TEST_F(InstanceEndToEnd, ATermClosesTheRefusedStartsMessageAndTheStartEndsWithOne) {
+    const Installed installed(tray_display());
+    // The program's folder and the data folder are open to every user: both
+    // are refused.
+    const fs::path data = installed.path("data");
+    fs::create_directories(data / "cellora");
+    for (const fs::path& folder : {installed.app(), data / "cellora"})
+        fs::permissions(folder, fs::perms::all);
+    Child app = installed.start({}, {"XDG_DATA_HOME=" + data.string()});
+    const Program program(installed.display(), app.pid());
+    ASSERT_TRUE(poll_until([&] { return !program.viewable_top_levels().empty(); }))
+        << "no message box showed; running: " << app.running();
+    ::kill(app.pid(), SIGTERM);
+    const auto status = app.wait_exit(REACT);
+    ASSERT_TRUE(status.has_value()) << "the message box stayed after the TERM";
+    EXPECT_EQ(*status, 1);
+    EXPECT_FALSE(fs::exists(installed.log()));
 }
 
 // A TERM that comes while the program is still starting ended it with 143
