@@ -17,7 +17,6 @@
 #include "analysis/kept_history.h"
 #include "analysis/live_status.h"
 #include "analysis/sample_series.h"
-#include "analysis/sampler.h"
 #include "core/battery_log.h"
 #include "core/battery_status.h"
 #include "core/health_history.h"
